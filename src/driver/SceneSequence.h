@@ -1,0 +1,32 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+// The contract between the scene sequence runner and the scenes.
+//
+// The runner owns every loop: the key tests at the head or the foot, the cue
+// tests that end a scene, the frame counts, the retrace waits and presenting
+// OutputFrame. A scene supplies only what happens inside one iteration.
+//
+// One iteration, as the runner performs it:
+//   head tests (key, cue)         -> may end the scene
+//   WaitForRetrace if "before"
+//   scene.DrawFrame()             composes OutputFrame
+//   WaitForRetrace if "after drawing"
+//   present OutputFrame to the Screen
+//   scene.AfterPresent()          updates the scene's variables (may be null)
+//   frame count, foot tests       -> may end the scene
+enum class SceneTest { None, Head, Foot };
+enum class RetraceWait { None, BeforeDrawing, AfterDrawing };
+
+struct SceneEntry {
+  const char* Name;
+  void (*Start)();         // sets the scene's variables to their start values
+  void (*DrawFrame)();     // composes one frame into OutputFrame
+  void (*AfterPresent)();  // runs after the frame is on screen; may be null
+  SceneTest KeyTest;
+  SceneTest CueTest;
+  const std::atomic<std::int32_t>* EndCue;  // null when the scene ends by frame count
+  int FrameCount;                           // 0 when the scene ends by its cue
+  RetraceWait Wait;
+};

@@ -1,0 +1,11 @@
+#pragma once
+// The eleven scenes of the show, in the order the sequence runs them, and
+// the loading phase that prepares what they read.
+#include "driver/SceneSequence.h"
+
+constexpr int SceneCount = 11;
+extern const SceneEntry ShowScenes[SceneCount];
+
+// Opens the pack, loads every picture, builds the tables and the last three
+// buffers. Ends the process itself on failure (through EndProcess).
+void LoadAndPrecalculate();
