@@ -1,5 +1,6 @@
 #include "archive/PackArchive.h"
 
+#include "ChildProcess.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,6 @@
 #include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -290,17 +290,6 @@ TEST_F(PackArchiveTest, DamagedDataExtractsToNull) {
   }
 }
 
-// Runs `body` in a child process and returns its exit status.
-template <typename Body>
-int InChild(Body body) {
-  std::fflush(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) _exit(body());
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 200;
-}
-
 std::size_t FilesIn(const std::filesystem::path& dir) {
   return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir), {}));
 }
@@ -312,7 +301,7 @@ TEST_F(PackArchiveTest, AFileThatCannotBeWrittenOpensReadOnly) {
   chmod(PackPath().c_str(), 0444);
   chmod(source.c_str(), 0444);
   chmod(Dir.Path.c_str(), 0755);
-  const int status = InChild([&] {
+  const int status = RunInChild([&] {
     if (geteuid() == 0) {  // root writes anything: become an ordinary user
       const passwd* nobody = getpwnam("nobody");
       if (!nobody || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0) return 10;
@@ -326,7 +315,7 @@ TEST_F(PackArchiveTest, AFileThatCannotBeWrittenOpensReadOnly) {
       return 4;
     if (pack.GetEntries()->GetCount() != 2) return 5;
     return 0;
-  });
+  }).Status;
   EXPECT_EQ(status, 0);
   EXPECT_EQ(ReadBytesOf(PackPath()), valid);
 }
@@ -338,7 +327,7 @@ TEST_F(PackArchiveTest, AFailedWriteLeavesTheArchiveAsItWas) {
   WriteBytes(PackPath(), valid);
   const std::string big = Make("big", Bytes(100000, 3));
   const std::size_t filesBefore = FilesIn(Dir.Path);
-  const int status = InChild([&] {
+  const int status = RunInChild([&] {
     std::signal(SIGXFSZ, SIG_IGN);
     CPackArchive pack;
     if (pack.Open(PackPath().c_str()) != 1) return 1;
@@ -353,7 +342,7 @@ TEST_F(PackArchiveTest, AFailedWriteLeavesTheArchiveAsItWas) {
     if (pack.RemoveEntryAt(0) != 0 || pack.GetEntries()->GetCount() != 3) return 7;
     if (Extracted(pack, "two") != Bytes(500, 9)) return 8;
     return 0;
-  });
+  }).Status;
   EXPECT_EQ(status, 0);
   CPackArchive pack;
   ASSERT_EQ(pack.Open(PackPath().c_str()), 1);
