@@ -53,7 +53,13 @@ std::string EntryNameForPath(const std::string& path) {
 bool CPackArchive::ReplaceFile(const std::function<bool(std::FILE*)>& write) {
   struct stat original {};
   if (::fstat(::fileno(File.get()), &original) != 0) return false;
-  std::string temporary = std::string(FileName.get()) + ".XXXXXX";
+  // A link to the archive stays a link: the file it names is replaced.
+  std::string target = FileName.get();
+  if (char* resolved = ::realpath(FileName.get(), nullptr)) {
+    target = resolved;
+    std::free(resolved);
+  }
+  std::string temporary = target + ".XXXXXX";
   const int fd = ::mkstemp(temporary.data());
   if (fd < 0) return false;
   std::FILE* out = ::fdopen(fd, "w+b");
@@ -64,7 +70,7 @@ bool CPackArchive::ReplaceFile(const std::function<bool(std::FILE*)>& write) {
   }
   const bool written = ::fchmod(fd, original.st_mode & 07777) == 0 && write(out) &&
                        std::fflush(out) == 0 && ::fsync(fd) == 0;
-  if (!written || std::rename(temporary.c_str(), FileName.get()) != 0) {
+  if (!written || std::rename(temporary.c_str(), target.c_str()) != 0) {
     std::fclose(out);
     ::unlink(temporary.c_str());
     return false;
