@@ -15,6 +15,8 @@ constexpr int PanelWidth = 115;
 constexpr int PanelHeight = 200;
 }  // namespace
 
+int PanelLevel(int panelStep) { return TruncToInt(SinDegrees(panelStep) * 31.0); }
+
 void StartRadialBlurScene() {
   RadialBlurState = RadialBlurVariables{};
   std::memset(PanelAlpha, 31, PanelWidth * PanelHeight);
@@ -29,9 +31,8 @@ void DrawRadialBlurFrame() {
   // what it held and is shown as well.
   RadialBlur(WidePicture, WidePictureWidth, WideWindow, ScreenWidth, centreX, centreY);
   for (int i = 0; i < FramePixels; ++i) OutputFrame[i] = Pixel32To16(WideWindow[i]);
-  const int level = TruncToInt(SinDegrees(v.PanelStep) * 31.0);
   BlendPicture(OutputFrame, PanelPicture, PanelAlpha, OutputFrame, PanelX, 0, PanelWidth,
-               PanelHeight, LowByte(level));
+               PanelHeight, LowByte(PanelLevel(v.PanelStep)));
   if (v.PanelStep < 31) v.PanelStep += 1;
   if (v.PanelStep >= 31) v.PanelStep = 31;
 }

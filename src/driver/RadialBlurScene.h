@@ -14,6 +14,9 @@ constexpr Pixel16 Pixel32To16(Pixel32 p) {
   return static_cast<Pixel16>(((p >> 8) & 0xF800) | ((p >> 5) & 0x07E0) | ((p >> 3) & 0x001F));
 }
 
+// The panel's blend strength at a step: 0, 0, 1, 1, 2, ... up to 15 at 31.
+int PanelLevel(int panelStep);
+
 void StartRadialBlurScene();
 void DrawRadialBlurFrame();
 void AdvanceRadialBlur();
