@@ -30,6 +30,19 @@ void MergeRuns(const ScreenTriangle* from, ScreenTriangle* to, int begin, int mi
 
 }  // namespace
 
+void MorphPolyhedron(Vertex3* out, int morph) {
+  const double hundredth = 0.01f;
+  const double weightA = 100.0 - morph;
+  const double weightB = morph;
+  for (int i = 0; i < PolyhedronVertexCount; ++i) {
+    const Vertex3& a = PolyhedronShapeA[i];
+    const Vertex3& b = PolyhedronShapeB[i];
+    out[i].X = static_cast<float>(hundredth * (weightA * a.X + weightB * b.X));
+    out[i].Y = static_cast<float>(hundredth * (weightA * a.Y + weightB * b.Y));
+    out[i].Z = static_cast<float>(hundredth * (weightA * a.Z + weightB * b.Z));
+  }
+}
+
 int CompareDepth(const ScreenTriangle& a, const ScreenTriangle& b) {
   const double difference = static_cast<double>(b.Depth) - static_cast<double>(a.Depth);
   if (difference != difference) return 0;

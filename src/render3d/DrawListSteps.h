@@ -5,6 +5,9 @@
 #include "images/Pixel.h"
 #include "render3d/PolygonObjects.h"
 
+// The polyhedron's vertices blended from shape A (morph 0) to shape B (100).
+void MorphPolyhedron(Vertex3* out, int morph);
+
 // A screen coordinate as the filler takes it: truncated toward zero. A value
 // that no 32-bit integer holds (or NaN) becomes -2^31, as the processor's own
 // conversion gives it.

@@ -21,16 +21,7 @@ constexpr std::int32_t RingCodeBase[RingCount] = {0, 3, 5};
 
 void DrawMorphPolyhedron(float angleA, float angleB, int morph, float offsetX, float offsetY,
                          float offsetZ, Pixel16* target) {
-  const double hundredth = 0.01f;
-  const double weightA = 100.0 - morph;
-  const double weightB = morph;
-  for (int i = 0; i < PolyhedronVertexCount; ++i) {
-    const Vertex3& a = PolyhedronShapeA[i];
-    const Vertex3& b = PolyhedronShapeB[i];
-    MorphedVertices[i].X = static_cast<float>(hundredth * (weightA * a.X + weightB * b.X));
-    MorphedVertices[i].Y = static_cast<float>(hundredth * (weightA * a.Y + weightB * b.Y));
-    MorphedVertices[i].Z = static_cast<float>(hundredth * (weightA * a.Z + weightB * b.Z));
-  }
+  MorphPolyhedron(MorphedVertices, morph);
   ProjectVertices(ProjectedPolyhedron, MorphedVertices, PolyhedronVertexCount, angleA, angleB,
                   offsetX, offsetY, offsetZ);
 
