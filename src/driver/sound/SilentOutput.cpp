@@ -1,5 +1,6 @@
 #include "driver/sound/SilentOutput.h"
 
+#include <algorithm>
 #include <system_error>
 
 namespace {
@@ -48,7 +49,9 @@ void SilentOutput::Run() {
     std::int64_t target = HeardFrames() + LeadFrames;
     while (Renderer.RenderedFrames() < target) Renderer.Render(buffer, ChunkRenderer::ChunkFrames);
     guard.lock();
-    deadline += Step;
+    // After a stall (a suspended process) the pace starts again from now
+    // rather than running through every missed step.
+    deadline = std::max(deadline + Step, std::chrono::steady_clock::now());
     if (Wake.wait_until(guard, deadline, [this] { return StopRequested; })) return;
   }
 }

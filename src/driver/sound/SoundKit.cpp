@@ -156,14 +156,15 @@ int KitConfig() {
   std::vector<std::string> devices;
   std::vector<std::string> entries;
   std::string reason;
-  bool audio = kit.Audio.Acquire(reason) == KitOk;
-  if (audio) {
+  if (kit.Audio.Acquire(reason) == KitOk) {
     devices = ListAudioOutputs();
     entries.push_back("System default output");
     entries.insert(entries.end(), devices.begin(), devices.end());
   }
   entries.push_back("No sound");
   int selected = kit.Choice == OutputChoice::NoSound ? static_cast<int>(entries.size()) - 1 : 0;
+  // The subsystem is opened again for the output itself in KitInit.
+  kit.Audio.Release();
   std::fflush(stdout);
   SetupResult result = RunSetupScreen(STDIN_FILENO, stdout, entries, selected);
   if (result == SetupResult::Failed) return Fail(KitErrUndefined);
