@@ -6,6 +6,7 @@
 
 #include "ContactSheet.h"
 #include "Pictures.h"
+#include "Song.h"
 #include "TextSetter.h"
 
 namespace datagen {
@@ -85,6 +86,12 @@ bool WriteDataSet(const DataSetOptions& options, std::string& error, const Progr
       error = "cannot write " + path;
       return false;
     }
+  }
+  if (progress) progress("composing inzolvi.xm");
+  const std::string songPath = options.OutDir + "/inzolvi.xm";
+  if (!WriteFileBytes(songPath, WriteXm(ComposeSong()))) {
+    error = "cannot write " + songPath;
+    return false;
   }
   if (!options.ContactSheet.empty()) {
     if (progress) progress("writing the contact sheet " + options.ContactSheet);
