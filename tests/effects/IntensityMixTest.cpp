@@ -27,7 +27,7 @@ TEST_F(IntensityMix, ChannelFormMatchesTheTableForEveryChannelPairAndWeight) {
     }
 }
 
-// The eight-wide row mix against the table for every first colour, with
+// The many-pixels-at-a-time row mix against the table for every first colour, with
 // second colours whose channels run through all their values, the weight
 // changing from pixel to pixel, and a row length that leaves a tail.
 TEST_F(IntensityMix, RowMixMatchesTheTableForEveryColour) {
@@ -40,7 +40,7 @@ TEST_F(IntensityMix, RowMixMatchesTheTableForEveryColour) {
         std::fill(b.begin(), b.end(), second);
         for (int shift = 0; shift < 32; ++shift) {
             for (int i = 0; i < Count; ++i) k[i] = static_cast<std::uint8_t>((i + shift + partner) & 31);
-            MixRow(a.data(), b.data(), k.data(), out.data(), Count);
+            MixRowByLevels(a.data(), b.data(), k.data(), out.data(), Count, 32, false);
             for (int i = 0; i < Count; ++i) ASSERT_EQ(out[i], MixByTable(a[i], second, k[i])) << i << " " << partner;
         }
     }
@@ -51,8 +51,30 @@ TEST_F(IntensityMix, RowMixMayWriteOverItsInput) {
     std::vector<std::uint8_t> k(21, 16);
     for (int i = 0; i < 21; ++i) a[i] = static_cast<Pixel16>(i * 3001);
     for (int i = 0; i < 21; ++i) expected[i] = MixByTable(a[i], b[i], 16);
-    MixRow(a.data(), b.data(), k.data(), a.data(), 21);
+    MixRowByLevels(a.data(), b.data(), k.data(), a.data(), 21, 32, false);
     EXPECT_EQ(a, expected);
+}
+
+// The weights the row mix works out, for every level (also those above 31
+// that callers should not pass) and multiplier, against the one-pixel rule.
+TEST_F(IntensityMix, RowMixWeightsMatchTheOnePixelRule) {
+    std::vector<std::uint8_t> levels(256);
+    for (int l = 0; l < 256; ++l) levels[l] = static_cast<std::uint8_t>(l);
+    const std::vector<Pixel16> a(256, 0x1234), b(256, 0xFEDC);
+    std::vector<Pixel16> out(256);
+    for (bool inverted : {false, true}) {
+        for (int multiplier = 0; multiplier < 256; ++multiplier) {
+            MixRowByLevels(a.data(), b.data(), levels.data(), out.data(), 256, multiplier, inverted);
+            for (int l = 0; l < 256; ++l)
+                ASSERT_EQ(out[l], MixByTable(0x1234, 0xFEDC, WeightOf(l, multiplier, inverted))) << l << " " << multiplier;
+        }
+    }
+    // Within the callers' ranges the rule is the plain product and shift.
+    for (int l = 0; l <= 31; ++l) {
+        for (int m = 0; m <= 32; ++m) ASSERT_EQ(WeightOf(l, m, false), std::min((m * l) >> 5, 31));
+        for (int progress = 32; progress <= 63; ++progress)
+            ASSERT_EQ(WeightOf(l, 63 - progress, true), ((31 - l) * (63 - progress)) >> 5);
+    }
 }
 
 }  // namespace
