@@ -35,3 +35,11 @@ constexpr int WeightOf(int level, int multiplier, bool inverted) {
 // for i < count; multiplier in 0..255. `out` may be `a` or `b`.
 void MixRowByLevels(const Pixel16* a, const Pixel16* b, const std::uint8_t* levels, Pixel16* out, int count,
                     int multiplier, bool inverted);
+
+// The same with a chosen instruction set, so that each form can be checked
+// on a processor that has the wider ones: Widest is what MixRowByLevels
+// uses, Sse2 stops at 8 pixels per step, Scalar goes one by one. A form the
+// build or the processor lacks falls back to the next narrower one.
+enum class MixInstructions { Widest, Sse2, Scalar };
+void MixRowByLevelsWith(MixInstructions instructions, const Pixel16* a, const Pixel16* b,
+                        const std::uint8_t* levels, Pixel16* out, int count, int multiplier, bool inverted);
