@@ -21,7 +21,7 @@ void BuildAlphaChannel(const Pixel16* picture, std::uint8_t* alpha, std::uint16_
     ProgressTitle("AlphaChannel-");
     for (int row = 0; row < height; ++row) {
         for (int column = 0; column < width; ++column) {
-            const int i = row * width + column;
+            const std::size_t i = static_cast<std::size_t>(row) * width + column;
             const Pixel16 c = picture[i];
             const int red = c >> 11, green = (c >> 5) & 63, blue = c & 31;
             const float t = static_cast<float>(green * oneOver63 + static_cast<float>(blue * oneOver31));
