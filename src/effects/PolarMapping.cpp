@@ -47,13 +47,13 @@ int Wrap(int entry, int reducedOffset, int modulus) {
 // the picture.
 void DrawRingMap(Pixel16* frame, const Pixel16* strip, int x, int y, int offset) {
     const AreaClip clip = ClipArea(x, y);
-    if (clip.FirstColumn >= clip.EndColumn) return;
+    if (clip.FirstColumn >= clip.EndColumn || clip.FirstRow >= clip.EndRow) return;
     const int turn = offset % 511;
     for (int c = clip.FirstColumn; c < clip.EndColumn; ++c) {
         const std::int32_t* radii = RingRadiusTable + c * MapAreaSize;
         const std::int32_t* angles = RingAngleTable + c * MapAreaSize;
         const std::int32_t* shades = RingShadeTable + c * MapAreaSize;
-        Pixel16* out = frame + y * ScreenWidth + x + c;
+        Pixel16* out = frame + x + c;   // this column of the frame; rows are added below
         for (int r = clip.FirstRow; r < clip.EndRow; ++r) {
             const int radius = radii[r];
             if (radius == -1) continue;
@@ -61,19 +61,19 @@ void DrawRingMap(Pixel16* frame, const Pixel16* strip, int x, int y, int offset)
             const int column = Wrap(angles[r], turn, 511);
             const Pixel16 p = strip[radius * TextStripWidth + column];
             if (p == RingTransparent) continue;
-            out[r * ScreenWidth] = ShadeToWhiteTable[p][shades[r]];
+            out[(y + r) * ScreenWidth] = ShadeToWhiteTable[p][shades[r]];
         }
     }
 }
 
 void DrawPolarMap(Pixel16* frame, const Pixel16* texture, int x, int y, int offset) {
     const AreaClip clip = ClipArea(x, y);
-    if (clip.FirstColumn >= clip.EndColumn) return;
+    if (clip.FirstColumn >= clip.EndColumn || clip.FirstRow >= clip.EndRow) return;
     const int turn = offset % 255;
     for (int c = clip.FirstColumn; c < clip.EndColumn; ++c) {
         const std::int32_t* radii = PolarRadiusTable + c * MapAreaSize;
         const std::int32_t* angles = PolarAngleTable + c * MapAreaSize;
-        Pixel16* out = frame + y * ScreenWidth + x + c;
+        Pixel16* out = frame + x + c;   // this column of the frame; rows are added below
         for (int r = clip.FirstRow; r < clip.EndRow; ++r) {
             const int radius = radii[r];
             if (radius == -1) continue;
@@ -81,7 +81,7 @@ void DrawPolarMap(Pixel16* frame, const Pixel16* texture, int x, int y, int offs
             const int row = Wrap(angles[r], turn, 255);
             const Pixel16 p = texture[row * DiscTextureWidth + radius];
             if (p == DiscTransparent) continue;
-            out[r * ScreenWidth] = p;
+            out[(y + r) * ScreenWidth] = p;
         }
     }
 }
