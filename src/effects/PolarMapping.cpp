@@ -41,40 +41,47 @@ int Wrap(int entry, int reducedOffset, int modulus) {
 
 }  // namespace
 
+// Both maps walk the area column by column: the tables are stored that
+// way, so each column's entries are read in one sequential run. Every
+// pixel depends only on its own entries, so the order changes nothing in
+// the picture.
 void DrawRingMap(Pixel16* frame, const Pixel16* strip, int x, int y, int offset) {
     const AreaClip clip = ClipArea(x, y);
-    if (clip.FirstColumn >= clip.EndColumn) return;
+    if (clip.FirstColumn >= clip.EndColumn || clip.FirstRow >= clip.EndRow) return;
     const int turn = offset % 511;
-    for (int r = clip.FirstRow; r < clip.EndRow; ++r) {
-        Pixel16* out = frame + (y + r) * ScreenWidth + x;
-        for (int c = clip.FirstColumn; c < clip.EndColumn; ++c) {
-            const int i = c * MapAreaSize + r;
-            const int radius = RingRadiusTable[i];
+    for (int c = clip.FirstColumn; c < clip.EndColumn; ++c) {
+        const std::int32_t* radii = RingRadiusTable + c * MapAreaSize;
+        const std::int32_t* angles = RingAngleTable + c * MapAreaSize;
+        const std::int32_t* shades = RingShadeTable + c * MapAreaSize;
+        Pixel16* out = frame + x + c;   // this column of the frame; rows are added below
+        for (int r = clip.FirstRow; r < clip.EndRow; ++r) {
+            const int radius = radii[r];
             if (radius == -1) continue;
             // 511, not 512: angle 511 wraps to column 0.
-            const int column = Wrap(RingAngleTable[i], turn, 511);
+            const int column = Wrap(angles[r], turn, 511);
             const Pixel16 p = strip[radius * TextStripWidth + column];
             if (p == RingTransparent) continue;
-            out[c] = ShadeToWhiteTable[p][RingShadeTable[i]];
+            out[(y + r) * ScreenWidth] = ShadeToWhiteTable[p][shades[r]];
         }
     }
 }
 
 void DrawPolarMap(Pixel16* frame, const Pixel16* texture, int x, int y, int offset) {
     const AreaClip clip = ClipArea(x, y);
-    if (clip.FirstColumn >= clip.EndColumn) return;
+    if (clip.FirstColumn >= clip.EndColumn || clip.FirstRow >= clip.EndRow) return;
     const int turn = offset % 255;
-    for (int r = clip.FirstRow; r < clip.EndRow; ++r) {
-        Pixel16* out = frame + (y + r) * ScreenWidth + x;
-        for (int c = clip.FirstColumn; c < clip.EndColumn; ++c) {
-            const int i = c * MapAreaSize + r;
-            const int radius = PolarRadiusTable[i];
+    for (int c = clip.FirstColumn; c < clip.EndColumn; ++c) {
+        const std::int32_t* radii = PolarRadiusTable + c * MapAreaSize;
+        const std::int32_t* angles = PolarAngleTable + c * MapAreaSize;
+        Pixel16* out = frame + x + c;   // this column of the frame; rows are added below
+        for (int r = clip.FirstRow; r < clip.EndRow; ++r) {
+            const int radius = radii[r];
             if (radius == -1) continue;
             // 255, not 256: angle 255 wraps to row 0.
-            const int row = Wrap(PolarAngleTable[i], turn, 255);
+            const int row = Wrap(angles[r], turn, 255);
             const Pixel16 p = texture[row * DiscTextureWidth + radius];
             if (p == DiscTransparent) continue;
-            out[c] = p;
+            out[(y + r) * ScreenWidth] = p;
         }
     }
 }
