@@ -52,7 +52,7 @@ Canvas PaintDiagonalMap() {
   Canvas c(320, 200);
   for (int y = 0; y < 200; ++y) {
     for (int x = 0; x < 320; ++x) {
-      const double along = (x * 0.62 + y * 0.78) / (319 * 0.62 + 199 * 0.78);  // 0 .. 1
+      const double along = (x / 319.0 + y / 199.0) * 0.5;  // 0 at the top left, 1 at the bottom right
       const double t = Turbulence(x / 55.0, y / 55.0, 5, 202U);
       const double flame = Fbm(x / 14.0, y / 90.0, 3, 203U) - 0.5;
       c.Ref(x, y) = Grey(1.08 - along * 1.16 + (t - 0.4) * 0.30 + flame * 0.12);
