@@ -55,6 +55,9 @@ bool WritePack(const std::string& path, const std::vector<const DataFile*>& entr
     }
     pack.Close();
   }
+  // The compressor marks its progress with dots on standard output: end their line.
+  std::printf("\n");
+  std::fflush(stdout);
   fs::remove_all(staging, ec);
   if (ok && !StampFixedDate(path)) {
     error = "cannot finish " + path;
