@@ -1,0 +1,95 @@
+// Cost of one frame of each scene (drawing, its variable updates and the
+// copy of the frame to a screen-sized block), and the time from the start of
+// loading to the first frame. Runs on the stand-in data set, read from
+// ZOLVI_DATA or the build's data directory.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "driver/Buffers.h"
+#include "driver/Scenes.h"
+
+namespace {
+
+std::vector<Pixel16> ScreenCopy(FramePixels);
+
+void RunScene(benchmark::State& state, int index) {
+  const SceneEntry& scene = ShowScenes[index];
+  scene.Start();
+  int frames = 0;
+  for (auto _ : state) {
+    scene.DrawFrame();
+    std::memcpy(ScreenCopy.data(), OutputFrame, FrameBytes);
+    if (scene.AfterPresent) scene.AfterPresent();
+    benchmark::DoNotOptimize(ScreenCopy.data());
+    // A timed scene starts over once its frames are done, so every measured
+    // frame is one the show draws.
+    if (scene.FrameCount > 0 && ++frames == scene.FrameCount) {
+      scene.Start();
+      frames = 0;
+    }
+  }
+  state.SetLabel(scene.Name);
+}
+
+// Loading prints its progress lines; they are not wanted here.
+class QuietStdout {
+ public:
+  QuietStdout() {
+    std::fflush(stdout);
+    saved_ = dup(STDOUT_FILENO);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, STDOUT_FILENO);
+    close(null);
+  }
+  ~QuietStdout() {
+    std::fflush(stdout);
+    dup2(saved_, STDOUT_FILENO);
+    close(saved_);
+  }
+
+ private:
+  int saved_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* data = std::getenv("ZOLVI_DATA");
+  const std::string dataDir = data ? data : ZOLVI_BINARY_DIR "/data";
+  if (chdir(dataDir.c_str()) != 0) {
+    std::fprintf(stderr, "No data set at %s: build the data target or set ZOLVI_DATA.\n",
+                 dataDir.c_str());
+    return 2;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  {
+    QuietStdout quiet;
+    AllocateWorkingBuffers();
+    LoadAndPrecalculate();
+    ShowScenes[0].Start();
+    ShowScenes[0].DrawFrame();
+  }
+  const double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  std::printf("loading and precalculation to the first frame: %.1f ms (goal < 500 ms, %.2f of it)\n",
+              ms, ms / 500.0);
+
+  for (int i = 0; i < SceneCount; ++i) {
+    const std::string name = "Scene/" + std::to_string(i + 1);
+    benchmark::RegisterBenchmark(name.c_str(), [i](benchmark::State& state) { RunScene(state, i); })
+        ->Unit(benchmark::kMicrosecond);
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,177 @@
+#include "archive/PackArchive.h"
+
+#include "archive/NeonCodec.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <limits>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+CPackArchive ThePack;
+
+CPackArchive::~CPackArchive() { Close(); }
+
+int CPackArchive::Close() {
+  File.reset();
+  Entries.reset();
+  FileName.reset();
+  ReadOnly = 0;
+  return 1;
+}
+
+int CPackArchive::Open(const char* path) {
+  if (!path) return 0;
+  Close();
+  Created = 0;
+  std::FILE* f = std::fopen(path, "r+b");
+  if (!f && errno == ENOENT) {
+    // Only a file that does not exist is created: nothing is ever truncated.
+    const int fd = ::open(path, O_RDWR | O_CREAT | O_EXCL, 0666);
+    if (fd >= 0) {
+      f = ::fdopen(fd, "r+b");
+      if (f) Created = 1;
+      else ::close(fd);
+    }
+  }
+  if (!f && !Created) {
+    f = std::fopen(path, "rb");
+    ReadOnly = f ? 1 : 0;
+  }
+  if (!f) return 0;
+
+  File.reset(f);
+  Entries = std::make_unique<CPackEntryList>();
+  const std::size_t length = std::strlen(path);
+  FileName = std::make_unique<char[]>(length + 1);
+  std::memcpy(FileName.get(), path, length + 1);
+
+  if (Created) {
+    Header = PackHeader{};
+    std::memcpy(Header.Magic, PackMagic, 8);
+    Header.Version = PackVersion;
+    Header.EntryCount = 0;
+    Header.Date = Header.Date2 = TodayStamp();
+    if (!WriteHeader()) {
+      Close();
+      ::unlink(path);
+      return 0;
+    }
+    return 1;
+  }
+  if (!ReadDirectory()) {
+    Close();
+    return 0;
+  }
+  return 1;
+}
+
+std::int64_t CPackArchive::FileSize() const {
+  struct stat st {};
+  if (!File || ::fstat(::fileno(File.get()), &st) != 0) return -1;
+  return st.st_size;
+}
+
+int CPackArchive::ReadDirectory() {
+  std::uint8_t raw[PackHeaderBytes];
+  if (std::fseek(File.get(), 0, SEEK_SET) != 0 || std::fread(raw, 1, sizeof raw, File.get()) != sizeof raw)
+    return 0;
+  Header = DecodePackHeader(raw);
+  if (std::memcmp(Header.Magic, PackMagic, 8) != 0 || Header.Version != PackVersion) return 0;
+
+  // Every record must lie whole inside the file, so a damaged count or size
+  // can neither run past it nor make us allocate more than it holds.
+  const std::int64_t fileSize = FileSize();
+  std::int64_t position = PackHeaderBytes;
+  std::string area;
+  for (std::uint32_t i = 0; i < Header.EntryCount; ++i) {
+    std::uint8_t rawEntry[PackEntryHeaderBytes];
+    if (position + PackEntryHeaderBytes > fileSize || position > std::numeric_limits<std::int32_t>::max())
+      return 0;
+    if (std::fseek(File.get(), static_cast<long>(position), SEEK_SET) != 0 ||
+        std::fread(rawEntry, 1, sizeof rawEntry, File.get()) != sizeof rawEntry)
+      return 0;
+    const PackEntryHeader eh = DecodeEntryHeader(rawEntry);
+    const std::int64_t areaLength = std::int64_t{eh.Entrysize} - eh.StoredSize - PackEntryHeaderBytes;
+    if (eh.StoredSize < 0 || eh.Size < 0 || areaLength < 2 || position + eh.Entrysize > fileSize)
+      return 0;
+    area.resize(static_cast<std::size_t>(areaLength));
+    if (std::fread(area.data(), 1, area.size(), File.get()) != area.size()) return 0;
+    const std::size_t nameEnd = area.find('\0');
+    if (nameEnd == std::string::npos) return 0;
+    const std::size_t extraEnd = area.find('\0', nameEnd + 1);
+    if (extraEnd == std::string::npos) return 0;
+
+    PackEntry entry;
+    entry.Name = area.substr(0, nameEnd);
+    entry.Extra = area.substr(nameEnd + 1, extraEnd - nameEnd - 1);
+    entry.StoredSize = eh.StoredSize;
+    entry.Size = eh.Size;
+    entry.Offset = static_cast<std::int32_t>(position);
+    entry.Date = eh.Date;
+    entry.Flags = eh.Flags;
+    Entries->Append(entry);
+    position += eh.Entrysize;
+  }
+  return 1;
+}
+
+int CPackArchive::FindEntry(const char* name) const {
+  if (!Entries || !name) return -1;
+  for (std::uint32_t i = 0; i < Entries->GetCount(); ++i)
+    if (Entries->At(static_cast<int>(i))->Name == name) return static_cast<int>(i);
+  return -1;
+}
+
+std::int32_t CPackArchive::GetEntrySize(const char* name) const {
+  const int index = FindEntry(name);
+  return index < 0 ? -1 : Entries->At(index)->Size;
+}
+
+ByteBuffer CPackArchive::ReadBytes(std::int64_t position, std::int32_t length) {
+  if (length < 0 || position < 0 || position + length > FileSize()) return nullptr;
+  auto buffer = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(length));
+  if (std::fseek(File.get(), static_cast<long>(position), SEEK_SET) != 0 ||
+      std::fread(buffer.get(), 1, static_cast<std::size_t>(length), File.get()) !=
+          static_cast<std::size_t>(length))
+    return nullptr;
+  return buffer;
+}
+
+ByteBuffer CPackArchive::Extract(const char* name) {
+  const int index = FindEntry(name);
+  if (index < 0) return nullptr;
+  const PackEntry& e = *Entries->At(index);
+  const std::int64_t data = std::int64_t{e.Offset} + PackEntryHeaderBytes +
+                            static_cast<std::int64_t>(e.Name.size()) + 1 +
+                            static_cast<std::int64_t>(e.Extra.size()) + 1;
+  if (e.Flags & PackFlagStored) {
+    // The data is the record's own StoredSize bytes; never read beyond them.
+    if (e.Size > e.StoredSize) return nullptr;
+    return ReadBytes(data, e.Size);
+  }
+  if (e.Flags & PackFlagNeon) {
+    ByteBuffer stored = ReadBytes(data, e.StoredSize);
+    if (!stored) return nullptr;
+    int expanded = -1;
+    ByteBuffer out = NeonDecompress(stored.get(), e.StoredSize, expanded);
+    // Callers take the length from GetEntrySize, so the two must agree.
+    if (!out || expanded != e.Size) return nullptr;
+    return out;
+  }
+  return nullptr;
+}
+
+int CPackArchive::WriteHeader() {
+  if (!File || ReadOnly) return 0;
+  Header.EntryCount = Entries->GetCount();
+  std::uint8_t raw[PackHeaderBytes];
+  EncodePackHeader(Header, raw);
+  return std::fseek(File.get(), 0, SEEK_SET) == 0 &&
+                 std::fwrite(raw, 1, sizeof raw, File.get()) == sizeof raw &&
+                 std::fflush(File.get()) == 0
+             ? 1
+             : 0;
+}

@@ -1,0 +1,81 @@
+#include "archive/PictureLoaders.h"
+
+#include "driver/ProcessExit.h"
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+[[noreturn]] void FailToLoad(int status) {
+  std::fputs("Error loading texture\n", stdout);
+  EndProcess(status);
+}
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+template <typename Pixel, Pixel (*Convert)(std::uint8_t, std::uint8_t, std::uint8_t)>
+int LoadLooseFile(const char* name, Pixel* destination, std::uint16_t width, std::uint16_t height) {
+  std::unique_ptr<std::FILE, FileCloser> file(name ? std::fopen(name, "rb") : nullptr);
+  if (!file) FailToLoad(1);
+  std::fputs("RAW24-", stdout);
+
+  const std::uint32_t total = std::uint32_t{width} * height;
+  constexpr std::size_t BlockPixels = 4096;
+  std::uint8_t block[BlockPixels * 3];
+  std::uint32_t done = 0;
+  std::uint32_t remaining = total;  // pixels left, the current one included
+  bool shortFile = false;
+  while (remaining != 0) {
+    const std::size_t want = remaining < BlockPixels ? remaining : BlockPixels;
+    std::size_t got = 0;
+    if (!shortFile) {
+      got = std::fread(block, 3, want, file.get());
+      if (got < want) shortFile = true;
+    }
+    for (std::size_t i = 0; i < want; ++i, --remaining) {
+      destination[done++] = i < got ? Convert(block[3 * i], block[3 * i + 1], block[3 * i + 2]) : Pixel{0};
+      if (remaining % 1024 == 0) std::fputc('*', stdout);
+    }
+  }
+  file.reset();
+  std::fputs("-end\n", stdout);
+  std::fflush(stdout);
+  if (shortFile)
+    std::fprintf(stderr, "%s: shorter than %ux%u pixels; the missing pixels are black\n", name,
+                 unsigned{width}, unsigned{height});
+  return 1;
+}
+
+}  // namespace
+
+int LoadPackedPicture(const char* name, Pixel16* destination, CPackArchive& pack, int quiet,
+                      std::size_t destinationPixels) {
+  const ByteBuffer data = pack.Extract(name);
+  if (!data) FailToLoad(255);
+  const std::int32_t size = pack.GetEntrySize(name);
+  const std::size_t pixels = static_cast<std::size_t>(size) / 3;
+  if (pixels > destinationPixels) FailToLoad(255);
+  if (!quiet) std::fputs("ExtractingRAW-", stdout);
+  std::int32_t remaining = size;  // bytes left, the current pixel's included
+  for (std::size_t k = 0; k < pixels; ++k, remaining -= 3) {
+    const std::uint8_t* rgb = data.get() + 3 * k;
+    destination[k] = ToPixel16(rgb[0], rgb[1], rgb[2]);
+    if (!quiet && remaining % 4096 == 0) std::fputc('*', stdout);
+  }
+  if (!quiet) {
+    std::fputs("-PM.end\n", stdout);
+    std::fflush(stdout);
+  }
+  return 1;
+}
+
+int LoadRaw24(const char* name, Pixel16* destination, std::uint16_t width, std::uint16_t height) {
+  return LoadLooseFile<Pixel16, ToPixel16>(name, destination, width, height);
+}
+
+int LoadRaw24To32(const char* name, Pixel32* destination, std::uint16_t width, std::uint16_t height) {
+  return LoadLooseFile<Pixel32, ToPixel32>(name, destination, width, height);
+}

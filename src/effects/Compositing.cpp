@@ -1,0 +1,108 @@
+// Brightness maps, alpha blends, dissolves and the zoom blur.
+#include "effects/Compositing.h"
+
+#include <algorithm>
+
+#include "effects/IntensityMix.h"
+#include "tables/ProgressLine.h"
+
+namespace {
+
+// A weight that stays a valid level even when a caller passes an alpha
+// above 31 or a strength above 32.
+constexpr std::uint8_t Weight(int k) { return static_cast<std::uint8_t>(std::clamp(k, 0, 31)); }
+
+}  // namespace
+
+void BuildAlphaChannel(const Pixel16* picture, std::uint8_t* alpha, std::uint16_t width,
+                       std::uint16_t height, int mode) {
+    // The constants as 32-bit floats, the sums in double, rounded to float
+    // where the original rounded: exact thirds fall on the lower side.
+    const double oneOver31 = 1.0f / 31.0f;
+    const double oneOver63 = 1.0f / 63.0f;
+    const double oneThird = 1.0f / 3.0f;
+    ProgressTitle("AlphaChannel-");
+    for (int row = 0; row < height; ++row) {
+        for (int column = 0; column < width; ++column) {
+            const int i = row * width + column;
+            const Pixel16 c = picture[i];
+            const int red = c >> 11, green = (c >> 5) & 63, blue = c & 31;
+            const float t = static_cast<float>(green * oneOver63 + static_cast<float>(blue * oneOver31));
+            float v = static_cast<float>((red * oneOver31 + t) * oneThird * 31);
+            if (mode != 1) v = static_cast<float>(31 - static_cast<double>(v));
+            alpha[i] = static_cast<std::uint8_t>(static_cast<int>(v));
+        }
+        if (row % 8 == 0) ProgressMark("@");
+    }
+    ProgressDone();
+}
+
+void BlendPicture(const Pixel16* background, const Pixel16* picture, const std::uint8_t* alpha,
+                  Pixel16* out, int x, int y, int width, int height, std::uint8_t strength) {
+    if (width <= 0 || height <= 0) return;
+    const int left = std::max(x, 0);
+    const int right = static_cast<int>(std::min<long long>(static_cast<long long>(x) + width, ScreenWidth));
+    const int top = std::max(y, 0);
+    const int bottom = static_cast<int>(std::min<long long>(static_cast<long long>(y) + height, ScreenHeight));
+    if (left >= right || top >= bottom) return;
+    const int visible = right - left;
+    std::uint8_t weights[ScreenWidth];
+    for (int frameRow = top; frameRow < bottom; ++frameRow) {
+        const long long source = static_cast<long long>(frameRow - y) * width + (left - x);
+        const std::uint8_t* levels = alpha + source;
+        for (int i = 0; i < visible; ++i) weights[i] = Weight((strength * levels[i]) >> 5);
+        const int frame = frameRow * ScreenWidth + left;
+        MixRow(background + frame, picture + source, weights, out + frame, visible);
+    }
+}
+
+void DissolveScreens(const Pixel16* first, const Pixel16* second, const std::uint8_t* alpha,
+                     Pixel16* out, std::uint8_t progress) {
+    // Up to 31 the bright pixels move towards the second frame first; from
+    // 32 on the mix runs from the second frame back, the dark pixels last.
+    const bool secondHalf = progress >= 32;
+    const Pixel16* from = secondHalf ? second : first;
+    const Pixel16* to = secondHalf ? first : second;
+    std::uint8_t weights[ScreenWidth];
+    for (int row = 0; row < ScreenHeight; ++row) {
+        const int start = row * ScreenWidth;
+        const std::uint8_t* levels = alpha + start;
+        if (secondHalf) {
+            for (int i = 0; i < ScreenWidth; ++i) weights[i] = Weight(((31 - levels[i]) * (63 - progress)) >> 5);
+        } else {
+            for (int i = 0; i < ScreenWidth; ++i) weights[i] = Weight((progress * levels[i]) >> 5);
+        }
+        MixRow(from + start, to + start, weights, out + start, ScreenWidth);
+    }
+}
+
+void RadialBlur(const Pixel32* source, int sourceWidth, Pixel32* target, int targetWidth, int centreX,
+                int centreY) {
+    constexpr int Size = 200;
+    constexpr int Samples = 8;
+    centreX = std::clamp(centreX, 0, Size - 1);
+    centreY = std::clamp(centreY, 0, Size - 1);
+    // Sample s of a point lies at floor(p - s * (p - centre) / 128) in each
+    // axis (16.16 fixed point, arithmetic shift), so the sample columns
+    // depend only on the column and the sample rows only on the row.
+    int sampleColumn[Size][Samples];
+    for (int x = 0; x < Size; ++x)
+        for (int s = 0; s < Samples; ++s) sampleColumn[x][s] = (x * 65536 - s * ((x - centreX) * 512)) >> 16;
+    for (int y = 0; y < Size; ++y) {
+        const Pixel32* rows[Samples];
+        for (int s = 0; s < Samples; ++s)
+            rows[s] = source + static_cast<long long>((y * 65536 - s * ((y - centreY) * 512)) >> 16) * sourceWidth;
+        Pixel32* out = target + static_cast<long long>(y) * targetWidth;
+        for (int x = 0; x < Size; ++x) {
+            // Red and blue side by side in one word, green in another: eight
+            // bytes of at most 255 each never overflow their 16-bit lane.
+            std::uint32_t redBlue = 0, green = 0;
+            for (int s = 0; s < Samples; ++s) {
+                const std::uint32_t p = rows[s][sampleColumn[x][s]];
+                redBlue += p & 0x00FF00FFu;
+                green += p & 0x0000FF00u;
+            }
+            out[x] = ((redBlue >> 3) & 0x00FF00FFu) | ((green >> 3) & 0x0000FF00u);
+        }
+    }
+}
