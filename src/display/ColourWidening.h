@@ -13,7 +13,7 @@ struct WideColour {
   std::uint8_t Blue;
 };
 
-const WideColour& WidenPixel16(Pixel16 pixel);
+WideColour WidenPixel16(Pixel16 pixel);
 
 // rgb: 3 bytes per pixel, red first.
 void WidenToRgb24(const Pixel16* source, int count, std::uint8_t* rgb);

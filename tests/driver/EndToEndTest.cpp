@@ -33,16 +33,17 @@ class Fixture : public testing::Test {
     ASSERT_FALSE(Dir.empty());
   }
   // Copies the pictures and the pack; false when the data set is not built.
-  bool AddPictures() {
+  bool AddPictures(bool withPack = true) {
 #ifdef ZOLVI_PLACEHOLDER_SHOW
     return true;
 #else
     const std::string data = ZOLVI_BINARY_DIR "/data";
+    if (!FileExists(data + "/zolvi.pm") || !FileExists(data + "/font.raw")) return false;
     DIR* d = opendir(data.c_str());
     if (!d) return false;
     while (dirent* e = readdir(d)) {
       const std::string name = e->d_name;
-      if (name == "." || name == ".." || name == "inzolvi.xm") continue;
+      if (name == "." || name == ".." || name == "inzolvi.xm" || (!withPack && name == "zolvi.pm")) continue;
       CopyFile(data + "/" + name, Dir + "/" + name);
     }
     closedir(d);
@@ -106,6 +107,7 @@ TEST_F(Fixture, NoDisplayEndsWithModeNotSupported) {
 
 #ifndef ZOLVI_PLACEHOLDER_SHOW
 TEST_F(Fixture, MissingPackIsCreatedEmptyAndTheFirstPackPictureFails) {
+  if (!AddPictures(false)) GTEST_SKIP() << "no data set built";
   AddModule();
   const ProgramResult r = Run({});
   EXPECT_EQ(r.Status, 255) << r.Out << r.Err;

@@ -48,7 +48,8 @@ TEST(Window, AFrameReachesTheScreenUnderXvfb) {
   const std::string screens = dir + "/screen";
   ASSERT_EQ(std::system(("mkdir -p '" + screens + "'").c_str()), 0);
 #ifndef ZOLVI_PLACEHOLDER_SHOW
-  if (std::system(("cp -r '" ZOLVI_BINARY_DIR "/data/.' '" + dir + "/' 2>/dev/null").c_str()) != 0)
+  if (!FileExists(ZOLVI_BINARY_DIR "/data/zolvi.pm") || !FileExists(ZOLVI_BINARY_DIR "/data/font.raw") ||
+      std::system(("cp -r '" ZOLVI_BINARY_DIR "/data/.' '" + dir + "/'").c_str()) != 0)
     GTEST_SKIP() << "no data set built";
 #endif
   WriteTinyModule(dir + "/inzolvi.xm", 24, 128, 1, 255);
