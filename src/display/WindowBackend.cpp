@@ -120,6 +120,7 @@ void PumpEvents(std::atomic<int>& key) {
 
 void CWindowBackend::State::Run() {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    SDL_TLSCleanup();  // SDL keeps its error text per thread
     std::lock_guard g(Lock);
     Phase = WindowPhase::Failed;
     Changed.notify_all();
@@ -174,6 +175,7 @@ void CWindowBackend::State::Run() {
     }
   }
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  SDL_TLSCleanup();
 }
 
 CWindowBackend::CWindowBackend(const WindowSettings& settings) : S(std::make_unique<State>()) {

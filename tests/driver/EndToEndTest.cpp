@@ -35,6 +35,7 @@ class Fixture : public testing::Test {
   // Copies the pictures and the pack; false when the data set is not built.
   bool AddPictures(bool withPack = true) {
 #ifdef ZOLVI_PLACEHOLDER_SHOW
+    static_cast<void>(withPack);
     return true;
 #else
     const std::string data = ZOLVI_BINARY_DIR "/data";

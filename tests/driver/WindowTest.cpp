@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <future>
 #include <string>
 #include <thread>
@@ -59,6 +60,11 @@ TEST(Window, AFrameReachesTheScreenUnderXvfb) {
   o.Args = {"xvfb-run", "-a", "-s", "-screen 0 1024x768x24 -br -fbdir " + screens,
             ZOLVI_BINARY_DIR "/zolvi", "--data", dir, "--from", "11"};
   o.Env = {{"SDL_AUDIODRIVER", "dummy"}, {"SDL_VIDEODRIVER", std::nullopt}};
+  // Under the leak checker: the X, D-Bus and GL libraries behind a window
+  // keep memory to the end by design; the program's own leaks are checked
+  // by the runs without a window.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  o.Env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":detect_leaks=0";
   o.TimeoutSeconds = 60;
   auto run = std::async(std::launch::async, [&] { return RunProgram(o); });
 
