@@ -142,8 +142,13 @@ ByteBuffer CPackArchive::ReadBytes(std::int64_t position, std::int32_t length) {
 
 ByteBuffer CPackArchive::Extract(const char* name) {
   const int index = FindEntry(name);
-  if (index < 0) return nullptr;
-  const PackEntry& e = *Entries->At(index);
+  return index < 0 ? nullptr : ExtractAt(index);
+}
+
+ByteBuffer CPackArchive::ExtractAt(int index) {
+  const PackEntry* entry = Entries ? Entries->At(index) : nullptr;
+  if (!entry || !File) return nullptr;
+  const PackEntry& e = *entry;
   const std::int64_t data = std::int64_t{e.Offset} + PackEntryHeaderBytes +
                             static_cast<std::int64_t>(e.Name.size()) + 1 +
                             static_cast<std::int64_t>(e.Extra.size()) + 1;

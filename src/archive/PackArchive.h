@@ -39,6 +39,9 @@ class CPackArchive {
   // Null when there is no such entry or its data cannot be read and decoded
   // whole to exactly Size bytes.
   ByteBuffer Extract(const char* name);
+  // The same for the entry at `index` in directory order (also reaches
+  // entries hidden behind an earlier one of the same name).
+  ByteBuffer ExtractAt(int index);
   std::int32_t GetEntrySize(const char* name) const;  // Size, or -1
   int FindEntry(const char* name) const;              // first match, or -1
 

@@ -28,8 +28,9 @@ void LoadLoosePicture(const char* fileName, Pixel16* target, int width, int heig
   LoadRaw24(fileName, target, static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height));
 }
 
-void LoadPackPicture(const char* entryName, Pixel16* target) {
-  LoadPackedPicture(entryName, target, ThePack, 0);
+// The loader refuses an entry larger than the buffer it fills.
+void LoadPackPicture(const char* entryName, Pixel16* target, int width, int height) {
+  LoadPackedPicture(entryName, target, ThePack, 0, static_cast<std::size_t>(width) * height);
 }
 
 void DeriveAlpha(const Pixel16* picture, std::uint8_t* alpha, int width, int height) {
@@ -52,24 +53,24 @@ void LoadPictures() {
   DeriveAlpha(LoadScratch, DissolveMap2, 320, 200);
   LoadLoosePicture("t3.raw", LoadScratch, 320, 200);
   DeriveAlpha(LoadScratch, DissolveMap3, 320, 200);
-  LoadPackPicture("godbak.RAW", LoadScratch);
-  LoadPackPicture("Zolvia.raw", SpritePicture);
+  LoadPackPicture("godbak.RAW", LoadScratch, 320, 200);
+  LoadPackPicture("Zolvia.raw", SpritePicture, 100, 70);
   DeriveAlpha(LoadScratch, BackdropAlpha, 320, 200);
   DeriveAlpha(SpritePicture, SpriteAlpha, 100, 70);
   // The sprite is drawn through the alpha of "Zolvia.raw" with the pixels
   // of "zolvi.raw".
-  LoadPackPicture("zolvi.raw", SpritePicture);
-  LoadPackPicture("credits1.RAW", Credits1Picture);
-  LoadPackPicture("credits2.RAW", Credits2Picture);
-  LoadPackPicture("credits3.RAW", Credits3Picture);
-  LoadPackPicture("boy.RAW", BoyPicture);
+  LoadPackPicture("zolvi.raw", SpritePicture, 100, 70);
+  LoadPackPicture("credits1.RAW", Credits1Picture, 320, 200);
+  LoadPackPicture("credits2.RAW", Credits2Picture, 320, 200);
+  LoadPackPicture("credits3.RAW", Credits3Picture, 320, 200);
+  LoadPackPicture("boy.RAW", BoyPicture, 320, 200);
   LoadLoosePicture("t1.raw", LoadScratch, 320, 200);
   LoadLoosePicture("logo.raw", LogoPicture, 320, 200);
   LoadLoosePicture("logo2.raw", Logo2Picture, 320, 200);
   LoadLoosePicture("bbilde.raw", BackPicture, 320, 200);
   LoadLoosePicture("tpan.raw", PanelPicture, 115, 200);
-  LoadPackPicture("start.RAW", TitlePicture);
-  LoadPackPicture("slutt.RAW", EndPicture);
+  LoadPackPicture("start.RAW", TitlePicture, 320, 200);
+  LoadPackPicture("slutt.RAW", EndPicture, 320, 200);
   LoadLoosePicture("font.raw", FontPicture, 442, 23);
 }
 

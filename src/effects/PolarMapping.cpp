@@ -19,16 +19,23 @@ struct AreaClip {
     int FirstColumn, EndColumn, FirstRow, EndRow;
 };
 
-AreaClip ClipArea(int x, int y) {
-    return {std::max(0, -x), std::min(MapAreaSize, ScreenWidth - x), std::max(0, -y),
-            std::min(MapAreaSize, ScreenHeight - y)};
+int ClipStart(int position) {
+    return static_cast<int>(std::clamp<long long>(-static_cast<long long>(position), 0, MapAreaSize));
+}
+int ClipEnd(int position, int frameSize) {
+    return static_cast<int>(std::clamp<long long>(frameSize - static_cast<long long>(position), 0, MapAreaSize));
 }
 
-// The remainder keeps the sign of the dividend; a negative one (only from a
+AreaClip ClipArea(int x, int y) {
+    return {ClipStart(x), ClipEnd(x, ScreenWidth), ClipStart(y), ClipEnd(y, ScreenHeight)};
+}
+
+// (entry + offset) mod modulus for entries 0..modulus. The offset is reduced
+// first so that the sum cannot overflow; a negative remainder (only from a
 // negative offset) is turned to its positive counterpart so that the index
 // stays inside the texture.
-int Wrap(int value, int modulus) {
-    const int r = value % modulus;
+int Wrap(int entry, int reducedOffset, int modulus) {
+    const int r = (entry + reducedOffset) % modulus;
     return r < 0 ? r + modulus : r;
 }
 
@@ -36,6 +43,8 @@ int Wrap(int value, int modulus) {
 
 void DrawRingMap(Pixel16* frame, const Pixel16* strip, int x, int y, int offset) {
     const AreaClip clip = ClipArea(x, y);
+    if (clip.FirstColumn >= clip.EndColumn) return;
+    const int turn = offset % 511;
     for (int r = clip.FirstRow; r < clip.EndRow; ++r) {
         Pixel16* out = frame + (y + r) * ScreenWidth + x;
         for (int c = clip.FirstColumn; c < clip.EndColumn; ++c) {
@@ -43,7 +52,7 @@ void DrawRingMap(Pixel16* frame, const Pixel16* strip, int x, int y, int offset)
             const int radius = RingRadiusTable[i];
             if (radius == -1) continue;
             // 511, not 512: angle 511 wraps to column 0.
-            const int column = Wrap(RingAngleTable[i] + offset, 511);
+            const int column = Wrap(RingAngleTable[i], turn, 511);
             const Pixel16 p = strip[radius * TextStripWidth + column];
             if (p == RingTransparent) continue;
             out[c] = ShadeToWhiteTable[p][RingShadeTable[i]];
@@ -53,6 +62,8 @@ void DrawRingMap(Pixel16* frame, const Pixel16* strip, int x, int y, int offset)
 
 void DrawPolarMap(Pixel16* frame, const Pixel16* texture, int x, int y, int offset) {
     const AreaClip clip = ClipArea(x, y);
+    if (clip.FirstColumn >= clip.EndColumn) return;
+    const int turn = offset % 255;
     for (int r = clip.FirstRow; r < clip.EndRow; ++r) {
         Pixel16* out = frame + (y + r) * ScreenWidth + x;
         for (int c = clip.FirstColumn; c < clip.EndColumn; ++c) {
@@ -60,7 +71,7 @@ void DrawPolarMap(Pixel16* frame, const Pixel16* texture, int x, int y, int offs
             const int radius = PolarRadiusTable[i];
             if (radius == -1) continue;
             // 255, not 256: angle 255 wraps to row 0.
-            const int row = Wrap(PolarAngleTable[i] + offset, 255);
+            const int row = Wrap(PolarAngleTable[i], turn, 255);
             const Pixel16 p = texture[row * DiscTextureWidth + radius];
             if (p == DiscTransparent) continue;
             out[c] = p;

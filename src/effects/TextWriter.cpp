@@ -10,8 +10,8 @@ int DrawGlyph(int code, int x, int y, const Pixel16* font, Pixel16* strip) {
     if (left < 0) return advance;   // a space or a code without a glyph
     // Only the strip columns 0..511 are written; rows are kept inside the
     // strip as well so that a bad y cannot write past it.
-    const int first = std::max(0, -x);
-    const int last = std::min(advance, TextStripWidth - x);
+    const int first = static_cast<int>(std::clamp<long long>(-static_cast<long long>(x), 0, advance));
+    const int last = static_cast<int>(std::clamp<long long>(TextStripWidth - static_cast<long long>(x), 0, advance));
     if (first >= last) return advance;
     for (int row = 0; row < FontPictureHeight; ++row) {
         const int stripRow = y + row;

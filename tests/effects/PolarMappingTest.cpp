@@ -107,6 +107,10 @@ TEST_F(PolarMapping, OffsetsTurnByWholeTurnsAndNegativeOnesWrap) {
     DrawRingMap(negative.data(), strip_.data(), 0, 0, -510);
     EXPECT_EQ(turned, frame_);
     EXPECT_EQ(negative, frame_);
+    Frame largest = Frame(FramePixels, Sentinel), reduced = largest;
+    DrawRingMap(largest.data(), strip_.data(), 0, 0, 2147483647);
+    DrawRingMap(reduced.data(), strip_.data(), 0, 0, 2147483647 % 511);
+    EXPECT_EQ(largest, reduced);
 }
 
 TEST_F(PolarMapping, AreasOverTheFrameEdgeAreClipped) {
@@ -121,6 +125,12 @@ TEST_F(PolarMapping, AreasOverTheFrameEdgeAreClipped) {
     DrawPolarMap(frame_.data(), texture_.data(), -150, -150, 0);
     EXPECT_EQ(FrameAt(319, 199), 0x0001);
     EXPECT_EQ(FrameAt(0, 0), 0x0001);
+    const Frame before = frame_;
+    for (int far : {-2147483647 - 1, 2147483647, 320, -192}) {
+        DrawRingMap(frame_.data(), strip_.data(), far, 0, 0);
+        DrawPolarMap(frame_.data(), texture_.data(), 0, far, 0);
+    }
+    EXPECT_EQ(frame_, before);
 }
 
 class StretchRows : public testing::Test {

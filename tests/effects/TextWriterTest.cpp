@@ -102,6 +102,8 @@ TEST_F(TextWriter, GlyphsAreClippedToTheStripColumns) {
     EXPECT_EQ(Draw('A', -13), 13);
     EXPECT_EQ(Draw('A', 512), 13);
     EXPECT_EQ(Draw('M', -1000), 18);
+    EXPECT_EQ(Draw('M', -2147483647 - 1), 18);
+    EXPECT_EQ(Draw('M', 2147483647), 18);
     EXPECT_TRUE(ChangedColumns().empty());
 }
 

@@ -31,7 +31,7 @@ TEST(TimedDissolveLevels, CosineRunsFrom63DownTo0AtThe61stFrame) {
 }
 
 TEST(TimedDissolveLevels, EndFadeRunsFrom63To1AndNeverReaches0) {
-  StartEndFade();
+  DissolvePhase = 0.0f;
   std::vector<int> levels;
   while (DissolvePhase < 180.0f) {
     levels.push_back(EndFadeLevel(DissolvePhase));

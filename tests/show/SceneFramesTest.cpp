@@ -235,13 +235,14 @@ TEST_F(SceneFrames, RadialBlurShowsTheUnblurredWindowRightOfTheBlock) {
   EXPECT_EQ(RadialBlurState.PanelStep, 31);
 }
 
-TEST_F(SceneFrames, RingsAreLaidOverTheLogoDissolve) {
+TEST_F(SceneFrames, RingsSwingInFromOffScreenRight) {
   StartRingsScene();
   DrawRingsFrame();
-  EXPECT_FALSE(FrameIsAll(WorkFrame, White)) << "the rings are drawn on white";
-  AdvanceRings();
-  EXPECT_EQ(Rings.RingStep, 1);
-  EXPECT_FLOAT_EQ(Rings.RingTurn4, 0.05f);
+  EXPECT_TRUE(FrameIsAll(WorkFrame, White)) << "at X = 170 the rings are still off the frame";
+  for (int frame = 0; frame < 90; ++frame) AdvanceRings();
+  EXPECT_EQ(Rings.RingStep, 90);
+  DrawRingsFrame();
+  EXPECT_FALSE(FrameIsAll(WorkFrame, White)) << "circling about the centre they are in view";
 }
 
 }  // namespace

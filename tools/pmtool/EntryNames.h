@@ -1,0 +1,11 @@
+#pragma once
+// Which entry names may become files. An archive can hold any bytes as a
+// name ("../x", "/etc/x"); extraction takes only plain file names.
+#include <string>
+
+// True for a single, ordinary file name: not empty, not "." or "..", no
+// '/' or '\' and no control characters.
+bool IsSafeEntryName(const std::string& name);
+
+// The name AddFile gives a path: its part after the last '/' or '\'.
+std::string EntryNameForPath(const std::string& path);

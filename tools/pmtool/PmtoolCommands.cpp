@@ -1,0 +1,221 @@
+#include "PmtoolCommands.h"
+
+#include "EntryNames.h"
+#include "archive/PackArchive.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+void Complain(const std::string& message) { std::fprintf(stderr, "pmtool: %s\n", message.c_str()); }
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+// Opens an archive for the commands that only work on an existing one
+// (Open itself would create a missing archive).
+bool OpenExisting(CPackArchive& pack, const std::string& archive) {
+  if (!Exists(archive)) {
+    Complain(archive + ": no such archive (pmtool add creates one)");
+    return false;
+  }
+  if (!pack.Open(archive.c_str())) {
+    Complain(archive + ": not a pack archive, or its directory is damaged");
+    return false;
+  }
+  return true;
+}
+
+bool OpenForEditing(CPackArchive& pack, const std::string& archive) {
+  if (!pack.Open(archive.c_str())) {
+    Complain(archive + (Exists(archive) ? ": not a pack archive, or its directory is damaged"
+                                        : ": cannot create the archive (is the directory writable?)"));
+    return false;
+  }
+  if (pack.IsReadOnly()) {
+    Complain(archive + ": the archive can be read but not written; check its permissions");
+    return false;
+  }
+  return true;
+}
+
+const char* KindOf(int flags) {
+  if (flags & 2) return "stored";
+  if (flags & 1) return "compressed";
+  return "unknown";
+}
+
+// Writes the bytes to DIR/NAME through a temporary file that is renamed
+// into place, so an existing file (or a link planted there) is replaced,
+// never written through.
+bool WriteFileIn(const std::string& directory, const std::string& name, const std::uint8_t* data,
+                 std::size_t length) {
+  std::string temporary = directory + "/.pmtool-XXXXXX";
+  const int fd = ::mkstemp(temporary.data());
+  if (fd < 0) return false;
+  bool ok = ::fchmod(fd, 0644) == 0;
+  for (std::size_t done = 0; ok && done < length;) {
+    const ssize_t wrote = ::write(fd, data + done, length - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    ok = wrote > 0;
+    if (ok) done += static_cast<std::size_t>(wrote);
+  }
+  ok = ::close(fd) == 0 && ok;
+  if (ok) ok = std::rename(temporary.c_str(), (directory + "/" + name).c_str()) == 0;
+  if (!ok) ::unlink(temporary.c_str());
+  return ok;
+}
+
+}  // namespace
+
+int ListCommand(const std::string& archive, const PmtoolOptions&, std::FILE* out) {
+  CPackArchive pack;
+  if (!OpenExisting(pack, archive)) return 1;
+  const CPackEntryList& entries = *pack.GetEntries();
+  for (std::uint32_t i = 0; i < entries.GetCount(); ++i) {
+    const PackEntry& e = *entries.At(static_cast<int>(i));
+    std::fprintf(out, "%s\t%d\t%d\t%s\t%s\n", e.Name.c_str(), e.Size, e.StoredSize, KindOf(e.Flags),
+                 e.Extra.c_str());
+  }
+  return 0;
+}
+
+int AddCommand(const std::string& archive, const PmtoolOptions& options, std::FILE*) {
+  CPackArchive pack;
+  if (!OpenForEditing(pack, archive)) return 1;
+  for (const std::string& file : options.Operands) {
+    const std::string name = EntryNameForPath(file);
+    if (pack.FindEntry(name.c_str()) >= 0)
+      Complain(std::string("warning: ") + archive + " already holds " + name + "; the new entry stays hidden behind it (remove the old one first)");
+    std::fprintf(stderr, "pmtool: adding %s ", file.c_str());
+    std::fflush(stderr);
+    const int added = pack.AddFile(file.c_str(), options.Extra.c_str(), options.Compress ? 1 : 0);
+    std::fflush(stdout);  // the compressor's dots
+    std::fputc('\n', stderr);
+    if (!added) {
+      Complain("cannot add " + file +
+               (Exists(file) ? ": it is not a readable file, or " + archive + " cannot be written (it is unchanged)"
+                             : ": no such file (" + archive + " unchanged)"));
+      return 1;
+    }
+  }
+  return 0;
+}
+
+int ExtractCommand(const std::string& archive, const PmtoolOptions& options, std::FILE*) {
+  CPackArchive pack;
+  if (!OpenExisting(pack, archive)) return 1;
+  struct stat st {};
+  if (::stat(options.Directory.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    Complain(options.Directory + ": no such directory");
+    return 1;
+  }
+  std::vector<std::string> names = options.Operands;
+  if (names.empty()) {
+    std::set<std::string> seen;
+    const CPackEntryList& entries = *pack.GetEntries();
+    for (std::uint32_t i = 0; i < entries.GetCount(); ++i) {
+      const std::string& name = entries.At(static_cast<int>(i))->Name;
+      if (seen.insert(name).second) names.push_back(name);
+      else Complain(std::string("warning: skipping a second entry named ") + name + " (only the first is ever read)");
+    }
+  }
+  int status = 0;
+  for (const std::string& name : names) {
+    if (!IsSafeEntryName(name)) {
+      Complain(std::string("refusing to extract \"") + name + "\": not a plain file name (it could write outside " + options.Directory + ")");
+      status = 1;
+      continue;
+    }
+    if (pack.FindEntry(name.c_str()) < 0) {
+      Complain(archive + " has no entry " + name);
+      status = 1;
+      continue;
+    }
+    const ByteBuffer data = pack.Extract(name.c_str());
+    if (!data) {
+      Complain(archive + ": entry " + name + " is damaged (cannot read or decode it)");
+      status = 1;
+      continue;
+    }
+    if (!WriteFileIn(options.Directory, name, data.get(), static_cast<std::size_t>(pack.GetEntrySize(name.c_str())))) {
+      Complain(std::string("cannot write ") + name + " in " + options.Directory);
+      status = 1;
+    }
+  }
+  return status;
+}
+
+int CatCommand(const std::string& archive, const PmtoolOptions& options, std::FILE* out) {
+  if (options.Operands.size() != 1) {
+    Complain("cat takes one entry name (see pmtool --help)");
+    return 2;
+  }
+  CPackArchive pack;
+  if (!OpenExisting(pack, archive)) return 1;
+  const std::string& name = options.Operands[0];
+  if (pack.FindEntry(name.c_str()) < 0) {
+    Complain(archive + " has no entry " + name);
+    return 1;
+  }
+  const ByteBuffer data = pack.Extract(name.c_str());
+  if (!data) {
+    Complain(archive + ": entry " + name + " is damaged (cannot read or decode it)");
+    return 1;
+  }
+  const auto size = static_cast<std::size_t>(pack.GetEntrySize(name.c_str()));
+  if (std::fwrite(data.get(), 1, size, out) != size || std::fflush(out) != 0) {
+    Complain(std::string("cannot write ") + name + " to standard output");
+    return 1;
+  }
+  return 0;
+}
+
+int RemoveCommand(const std::string& archive, const PmtoolOptions& options, std::FILE*) {
+  CPackArchive pack;
+  if (!Exists(archive)) {
+    Complain(archive + ": no such archive");
+    return 1;
+  }
+  if (!OpenForEditing(pack, archive)) return 1;
+  for (const std::string& name : options.Operands) {
+    if (pack.FindEntry(name.c_str()) < 0) {
+      Complain(archive + " has no entry " + name);
+      return 1;
+    }
+    const int removed = pack.RemoveEntry(name.c_str());
+    std::fflush(stdout);
+    if (!removed) {
+      Complain(std::string("cannot remove ") + name + ": " + archive + " could not be rewritten (it is unchanged)");
+      return 1;
+    }
+  }
+  return 0;
+}
+
+int CheckCommand(const std::string& archive, const PmtoolOptions&, std::FILE* out) {
+  CPackArchive pack;
+  if (!OpenExisting(pack, archive)) return 1;
+  const CPackEntryList& entries = *pack.GetEntries();
+  std::uint32_t damaged = 0;
+  for (std::uint32_t i = 0; i < entries.GetCount(); ++i) {
+    const PackEntry& e = *entries.At(static_cast<int>(i));
+    const bool ok = pack.ExtractAt(static_cast<int>(i)) != nullptr;
+    if (!ok) ++damaged;
+    std::fprintf(out, "%s\t%s\n", ok ? "ok" : "DAMAGED", e.Name.c_str());
+  }
+  if (damaged) {
+    std::fprintf(stderr, "pmtool: %s: %u of %u entries do not decode to their size\n", archive.c_str(),
+                 damaged, entries.GetCount());
+    return 1;
+  }
+  std::fprintf(out, "%s: %u entries, all decode to their size\n", archive.c_str(), entries.GetCount());
+  return 0;
+}
