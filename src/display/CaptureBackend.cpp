@@ -13,8 +13,10 @@
 
 #include "display/ChildProcess.h"
 #include "display/ColourWidening.h"
+#include "display/FrameQueue.h"
 #include "display/PngWriter.h"
 #include "display/WavWriter.h"
+#include "display/Yuv420.h"
 
 namespace {
 
@@ -107,15 +109,18 @@ struct CCaptureBackend::State {
 
   std::string WorkDir;     // temporary files of a video recording
   std::string VideoPath;   // the video alone, before the sound is added
-  std::string AudioPath;
+  std::string AudioPath;   // sound.wav of a directory, or the encoded sound alone
   std::string LogPath;
-  ChildProcess Encoder;
+  ChildProcess Encoder;       // the video
+  ChildProcess SoundEncoder;  // the sound, in a process of its own: one pipe each
   CWavWriter Wav;
 
   std::array<Pixel16, FramePixels> Screen{};
   std::array<Pixel16, FramePixels> Latest{};
-  std::vector<std::uint8_t> Rgb = std::vector<std::uint8_t>(FramePixels * 3);  // PNG frames
-  std::vector<std::uint32_t> Xrgb = std::vector<std::uint32_t>(FramePixels);   // to the encoder
+  // Converting and writing run on a thread of their own, beside the show.
+  std::unique_ptr<CFrameQueue> Frames;
+  std::string WriterError;  // set by the writer thread before it gives up
+  std::vector<std::uint8_t> Converted;  // the writer thread's buffer
 
   std::uint64_t Refreshes = 0;
   bool Started = false;
@@ -131,7 +136,8 @@ struct CCaptureBackend::State {
     Key = true;  // let the show end soon; nothing more is recorded
   }
   bool Open();
-  void WriteFrame();
+  void PushFrame();
+  bool WriteFrame(const CFrameQueue::Frame& frame, std::uint64_t number);
   void Progress(bool last);
   bool Mux();
   void RemoveWork();
@@ -164,21 +170,19 @@ bool CCaptureBackend::State::Open() {
   }
   WorkDir = name.data();
   VideoPath = WorkDir + "/video.mkv";
-  AudioPath = WorkDir + "/sound.wav";
+  AudioPath = WorkDir + "/sound.mka";
   LogPath = WorkDir + "/ffmpeg.log";
-  if (!Wav.Open(AudioPath, Settings.SampleRate, 2)) {
-    Fail("cannot write " + AudioPath);
-    return false;
-  }
   std::vector<std::string> argv = {
       "ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-y",
-      "-f", "rawvideo", "-pixel_format", "bgr0", "-video_size", "320x200",
+      "-f", "rawvideo", "-pixel_format", Kind == CaptureKind::Mp4 ? "yuv420p" : "bgr0",
+      "-video_size", "320x200",
       "-framerate", RateText(Settings.RefreshRate), "-i", "pipe:3",
       "-vf", Settings.SquarePixels ? "setsar=1" : "setsar=6/5"};
   if (Kind == CaptureKind::Mp4)
-    argv.insert(argv.end(), {"-c:v", "libx264", "-preset", "veryfast", "-crf", "14", "-pix_fmt", "yuv420p"});
+    argv.insert(argv.end(), {"-c:v", "libx264", "-preset", "veryfast", "-crf", "14", "-colorspace",
+                             "smpte170m", "-color_range", "tv"});
   else  // lossless: the 8-bit channels decode back to the very same 5:6:5 pixels
-    argv.insert(argv.end(), {"-c:v", "libx264rgb", "-preset", "ultrafast", "-qp", "0", "-pix_fmt", "bgr0"});
+    argv.insert(argv.end(), {"-c:v", "libx264rgb", "-preset", "ultrafast", "-qp", "0"});
   argv.insert(argv.end(), {"-fflags", "+bitexact", "-flags", "+bitexact", "-map_metadata", "-1",
                            "-f", "matroska", VideoPath});
   std::string error;
@@ -187,27 +191,62 @@ bool CCaptureBackend::State::Open() {
     Fail(error);
     return false;
   }
+  // The sound is encoded while the show runs, beside the video: encoding it
+  // only at the end would take longer than the whole recording.
+  std::vector<std::string> sound = {
+      "ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-y",
+      "-f", "s16le", "-ar", std::to_string(Settings.SampleRate), "-ac", "2", "-i", "pipe:3"};
+  if (Kind == CaptureKind::Mp4)
+    sound.insert(sound.end(), {"-c:a", "aac", "-b:a", "192k"});
+  else
+    sound.insert(sound.end(), {"-c:a", "flac"});
+  sound.insert(sound.end(), {"-fflags", "+bitexact", "-flags", "+bitexact", "-map_metadata", "-1",
+                             "-f", "matroska", AudioPath});
+  SoundEncoder = StartChild(sound, LogPath, true, error);
+  if (SoundEncoder.Pid < 0) {
+    Fail(error);
+    KillChild(Encoder);
+    return false;
+  }
   return true;
 }
 
-void CCaptureBackend::State::WriteFrame() {
+void CCaptureBackend::State::PushFrame() {
   if (Failed) return;
+  if (!Frames->Push(Latest)) Fail(WriterError);
+}
+
+bool CCaptureBackend::State::WriteFrame(const CFrameQueue::Frame& frame, std::uint64_t number) {
   if (Kind == CaptureKind::Directory) {
-    WidenToRgb24(Latest.data(), FramePixels, Rgb.data());
-    char file[32];
-    std::snprintf(file, sizeof file, "/frame-%06llu.png", static_cast<unsigned long long>(Refreshes));
+    Converted.resize(FramePixels * 3);
+    WidenToRgb24(frame.data(), FramePixels, Converted.data());
+    char file[40];
+    std::snprintf(file, sizeof file, "/frame-%06llu.png", static_cast<unsigned long long>(number));
     const bool square = Settings.SquarePixels;
-    if (!WritePng(Settings.Path + file, Rgb.data(), ScreenWidth, ScreenHeight, square ? 1 : 6,
-                  square ? 1 : 5))
-      Fail("cannot write " + Settings.Path + file);
-    return;
+    if (!WritePng(Settings.Path + file, Converted.data(), ScreenWidth, ScreenHeight, square ? 1 : 6,
+                  square ? 1 : 5)) {
+      WriterError = "cannot write " + Settings.Path + file;
+      return false;
+    }
+    return true;
   }
-  // Little-endian words of (red << 16) | (green << 8) | blue: the bytes are
-  // blue, green, red, 0, which the encoder takes as they are.
-  static_assert(std::endian::native == std::endian::little);
-  WidenToXrgb32(Latest.data(), FramePixels, Xrgb.data());
-  if (!WriteAll(Encoder.Input, Xrgb.data(), Xrgb.size() * sizeof(std::uint32_t)))
-    Fail("the ffmpeg program stopped taking frames:\n" + TailOf(LogPath));
+  if (Kind == CaptureKind::Mp4) {
+    // The encoder gets the frame in its own colour form, converted here
+    // from the shared widening table.
+    Converted.resize(Yuv420Bytes);
+    ConvertToYuv420(frame.data(), Converted.data());
+  } else {
+    // Little-endian words of (red << 16) | (green << 8) | blue: the bytes
+    // are blue, green, red, 0, which the lossless encoder takes as they are.
+    static_assert(std::endian::native == std::endian::little);
+    Converted.resize(FramePixels * sizeof(std::uint32_t));
+    WidenToXrgb32(frame.data(), FramePixels, reinterpret_cast<std::uint32_t*>(Converted.data()));
+  }
+  if (!WriteAll(Encoder.Input, Converted.data(), Converted.size())) {
+    WriterError = "the ffmpeg program stopped taking frames:\n" + TailOf(LogPath);
+    return false;
+  }
+  return true;
 }
 
 void CCaptureBackend::State::Progress(bool last) {
@@ -228,11 +267,11 @@ bool CCaptureBackend::State::Mux() {
   const std::string partial = Settings.Path + ".part";
   std::vector<std::string> argv = {"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-y",
                                    "-i", VideoPath, "-i", AudioPath, "-map", "0:v:0", "-map", "1:a:0",
-                                   "-c:v", "copy"};
+                                   "-c", "copy"};
   if (Kind == CaptureKind::Mp4)
-    argv.insert(argv.end(), {"-c:a", "aac", "-b:a", "192k", "-movflags", "+faststart", "-f", "mp4"});
+    argv.insert(argv.end(), {"-movflags", "+faststart", "-f", "mp4"});
   else
-    argv.insert(argv.end(), {"-c:a", "flac", "-f", "matroska"});
+    argv.insert(argv.end(), {"-f", "matroska"});
   argv.insert(argv.end(), {"-fflags", "+bitexact", "-flags", "+bitexact", "-map_metadata", "-1", partial});
   std::string error;
   ChildProcess muxer = StartChild(argv, LogPath, false, error);
@@ -263,9 +302,12 @@ void CCaptureBackend::State::RemoveWork() {
 void CCaptureBackend::State::Finish() {
   if (!Started || Finished) return;
   Finished = true;
-  if (!Wav.Close()) Fail("cannot write " + AudioPath);
-  if (Kind != CaptureKind::Directory) {
-    if (WaitChild(Encoder) != 0) Fail("the ffmpeg program failed:\n" + TailOf(LogPath));
+  if (Frames && !Frames->Finish()) Fail(WriterError);
+  if (Kind == CaptureKind::Directory) {
+    if (!Wav.Close()) Fail("cannot write " + AudioPath);
+  } else {
+    if (WaitChild(Encoder) != 0 || WaitChild(SoundEncoder) != 0)
+      Fail("the ffmpeg program failed:\n" + TailOf(LogPath));
     if (!Failed) Mux();
     RemoveWork();
   }
@@ -289,6 +331,10 @@ Pixel16* CCaptureBackend::MapFrameBuffer(const DisplayModeInfo&) {
       S->RemoveWork();
       return nullptr;
     }
+    S->Frames = std::make_unique<CFrameQueue>(
+        [s = S.get()](const CFrameQueue::Frame& frame, std::uint64_t number) {
+          return s->WriteFrame(frame, number);
+        });
     S->Started = true;
     S->WallStart = std::chrono::steady_clock::now();
   }
@@ -301,7 +347,7 @@ void CCaptureBackend::ShowScreen() { S->Latest = S->Screen; }
 
 void CCaptureBackend::WaitForRetrace() {
   // The refresh that ends now showed the latest frame; then the next begins.
-  S->WriteFrame();
+  S->PushFrame();
   ++S->Refreshes;
   if (S->Settings.OnRefresh) S->Settings.OnRefresh();
   if (S->Settings.KeyAtRefresh >= 0 &&
@@ -320,14 +366,23 @@ int CCaptureBackend::KeyPending() {
 void CCaptureBackend::RestoreTextMode(Pixel16*) { S->Finish(); }
 
 void CCaptureBackend::AddAudio(const std::int16_t* interleavedStereo, int frames) {
-  if (!S->Started || S->Finished || S->Failed) return;
-  if (!S->Wav.Write(interleavedStereo, frames)) S->Fail("cannot write " + S->AudioPath);
+  if (!S->Started || S->Finished || S->Failed || frames <= 0) return;
+  if (S->Kind == CaptureKind::Directory) {
+    if (!S->Wav.Write(interleavedStereo, frames)) S->Fail("cannot write " + S->AudioPath);
+    return;
+  }
+  static_assert(std::endian::native == std::endian::little);  // s16le as it is in memory
+  if (!WriteAll(S->SoundEncoder.Input, interleavedStereo,
+                static_cast<std::size_t>(frames) * 2 * sizeof(std::int16_t)))
+    S->Fail("the ffmpeg program stopped taking the sound:\n" + TailOf(S->LogPath));
 }
 
 void CCaptureBackend::Abandon() {
   if (!S->Started || S->Finished) return;
   S->Finished = true;
-  KillChild(S->Encoder);
+  KillChild(S->Encoder);  // a writer blocked on the pipe gets an error and stops
+  KillChild(S->SoundEncoder);
+  if (S->Frames) S->Frames->Finish();
   S->Wav.Close();
   S->RemoveWork();
 }

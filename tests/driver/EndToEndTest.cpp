@@ -117,15 +117,22 @@ TEST_F(Fixture, MissingPackIsCreatedEmptyAndTheFirstPackPictureFails) {
 }
 #endif
 
-std::vector<std::uint8_t> PngPixel(const std::string& path, int x, int y) {
+// A PNG frame as 320x200 bytes of red, green, blue.
+std::string PngPixels(const std::string& path) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
   image.format = PNG_FORMAT_RGB;
-  std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
+  std::string pixels(PNG_IMAGE_SIZE(image), '\0');
   if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return {};
-  const std::size_t at = (static_cast<std::size_t>(y) * image.width + static_cast<std::size_t>(x)) * 3;
-  return {pixels[at], pixels[at + 1], pixels[at + 2]};
+  return pixels;
+}
+
+std::vector<std::uint8_t> PngPixel(const std::string& path, int x, int y) {
+  const std::string pixels = PngPixels(path);
+  const std::size_t at = (static_cast<std::size_t>(y) * 320 + static_cast<std::size_t>(x)) * 3;
+  if (pixels.size() < at + 3) return {};
+  return {std::uint8_t(pixels[at]), std::uint8_t(pixels[at + 1]), std::uint8_t(pixels[at + 2])};
 }
 
 TEST_F(Fixture, NormalRunEndsWithStatusOneAndTheTranscriptInOrder) {
@@ -165,6 +172,30 @@ TEST_F(Fixture, TwoLosslessRecordingsAreBitIdentical) {
   const std::string first = ReadFile(Dir + "/a.mkv");
   EXPECT_GT(first.size(), 1000u);
   EXPECT_TRUE(first == ReadFile(Dir + "/b.mkv"));
+
+  // Lossless: the video decodes to exactly the frames of a PNG recording.
+  const ProgramResult c = Run({"--capture", Dir + "/frames/", "--key-at", "400"});
+  ASSERT_EQ(c.Status, 1) << c.Out << c.Err;
+  ProgramRunOptions decode;
+  decode.Args = {"ffmpeg", "-v", "error", "-i", Dir + "/a.mkv", "-f", "rawvideo", "-pix_fmt", "rgb24",
+                 Dir + "/a.rgb"};
+  ASSERT_EQ(RunProgram(decode).Status, 0);
+  const std::string decoded = ReadFile(Dir + "/a.rgb");
+  const std::size_t frameBytes = 320 * 200 * 3;
+  ASSERT_EQ(decoded.size() % frameBytes, 0u);
+  ASSERT_GE(decoded.size() / frameBytes, 400u);
+  for (const std::size_t frame : {0u, 1u, 250u, 399u}) {
+    char name[48];
+    std::snprintf(name, sizeof name, "/frames/frame-%06zu.png", frame);
+    EXPECT_TRUE(decoded.compare(frame * frameBytes, frameBytes, PngPixels(Dir + name)) == 0) << frame;
+  }
+  // As many frames in the video as in the directory.
+  const std::size_t frames = decoded.size() / frameBytes;
+  char last[48], past[48];
+  std::snprintf(last, sizeof last, "/frames/frame-%06zu.png", frames - 1);
+  std::snprintf(past, sizeof past, "/frames/frame-%06zu.png", frames);
+  EXPECT_TRUE(FileExists(Dir + last));
+  EXPECT_FALSE(FileExists(Dir + past));
 }
 
 TEST_F(Fixture, VideoRecordingKeepsThePixelsAndMarksTheAspect) {
