@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -237,9 +238,11 @@ int main(int argc, char** argv) {
     }
     benchmark::RegisterBenchmark("table builders", Builders)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("memset", Memset)->Arg(TableBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
+    std::set<long long> copySizes;
     for (const Case& c : Cases) {
         benchmark::RegisterBenchmark(c.Name, c.Run)->Unit(benchmark::kMicrosecond)->UseRealTime();
-        benchmark::RegisterBenchmark("memcpy", Memcpy)->Arg(c.TrafficBytes / 2)->Unit(benchmark::kMicrosecond)->UseRealTime();
+        if (copySizes.insert(c.TrafficBytes / 2).second)
+            benchmark::RegisterBenchmark("memcpy", Memcpy)->Arg(c.TrafficBytes / 2)->Unit(benchmark::kMicrosecond)->UseRealTime();
     }
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;

@@ -88,22 +88,31 @@ void DrawPolarMap(Pixel16* frame, const Pixel16* texture, int x, int y, int offs
 
 namespace {
 
-// One wave's share of a row length, every product in double precision.
-double Wave(const WaveParams& wave, double u, double time) {
-    const double cycles = wave.Cycles, phaseSpeed = wave.PhaseSpeed;
-    const double amplitudeSpeed = wave.AmplitudeSpeed, amplitude = wave.Amplitude;
-    return (std::sin(cycles * u * 2 + phaseSpeed * time) + 1) * (std::sin(time * amplitudeSpeed) + 1) * amplitude;
-}
+// One wave's share of the row lengths, every product in double precision.
+// The amplitude factor sin(time * AmplitudeSpeed) + 1 is the same for every
+// row, so it is worked out once per call.
+class Wave {
+public:
+    Wave(const WaveParams& wave, double time)
+        : cycles_(wave.Cycles),
+          phase_(static_cast<double>(wave.PhaseSpeed) * time),
+          swing_(std::sin(time * static_cast<double>(wave.AmplitudeSpeed)) + 1),
+          amplitude_(wave.Amplitude) {}
+    double At(double u) const { return (std::sin(cycles_ * u * 2 + phase_) + 1) * swing_ * amplitude_; }
+
+private:
+    double cycles_, phase_, swing_, amplitude_;
+};
 
 }  // namespace
 
 void StretchRowsByWaves(const Pixel16* source, Pixel16* target, float time, float base, const WaveParams* wave1,
                         const WaveParams* wave2, const WaveParams* wave3) {
+    const Wave first(*wave1, time), second(*wave2, time), third(*wave3, time);
     for (int d = 0; d < DiscTextureHeight; ++d) {
         const double u = d * 0.00390625 * std::numbers::pi;
         // Only the third wave goes through a 32-bit float before the sum.
-        const double sum = Wave(*wave1, u, time) + base + Wave(*wave2, u, time) +
-                           static_cast<float>(Wave(*wave3, u, time));
+        const double sum = first.At(u) + base + second.At(u) + static_cast<float>(third.At(u));
         // Rows of no length (and sums that are not numbers) stay as they are;
         // a sum beyond the int range is as good as any length over 128.
         if (!(sum >= 1.0)) continue;
@@ -113,10 +122,9 @@ void StretchRowsByWaves(const Pixel16* source, Pixel16* target, float time, floa
         const int count = std::min(length, DiscTextureWidth);
         const Pixel16* in = source + d * DiscTextureWidth;
         Pixel16* out = target + d * DiscTextureWidth;
-        double position = 0;
-        for (int i = 0; i < count; ++i) {
-            out[i] = in[static_cast<int>(position)];
-            position += step;
-        }
+        // Pixel i samples the sum of i steps. The step is a 32-bit float (24
+        // significant bits) and i < 128, so every such sum is exact in
+        // double precision and equals i * step: no running sum is needed.
+        for (int i = 0; i < count; ++i) out[i] = in[static_cast<int>(i * step)];
     }
 }
