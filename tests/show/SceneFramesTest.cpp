@@ -40,8 +40,10 @@ bool FrameIsAll(const Pixel16* frame, Pixel16 colour) {
 class SceneFrames : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    AllocateWorkingBuffers();
-    AllocateLateBuffers();
+    if (OutputFrame == nullptr) {
+      AllocateWorkingBuffers();
+      AllocateLateBuffers();
+    }
     BuildPolarTables(128, 256);
     BuildRingTables(512, 32);
     BuildShadeToWhiteTable();
