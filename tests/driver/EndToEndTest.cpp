@@ -97,6 +97,27 @@ TEST_F(Fixture, SetupLeftWithEscIsUserExit) {
   EXPECT_EQ(r.Out.find("Initializing"), std::string::npos);
 }
 
+// Without a display its refresh rate cannot be known: the warning, then one
+// key decides.
+TEST_F(Fixture, UnknownRefreshRateWarnsAndEscQuits) {
+  AddModule();
+  const ProgramResult r = Run({"--refresh", "display"}, "\x1b");
+  EXPECT_EQ(r.Status, 0) << r.Out << r.Err;
+  EXPECT_EQ(r.Out.rfind("Warning! Unable to synchronize to display refresh!\n", 0), 0u) << r.Out;
+  EXPECT_NE(r.Out.find("Press Esc to quit or any other key to continue\n"), std::string::npos);
+  EXPECT_EQ(r.Out.find("Initializing"), std::string::npos);
+}
+
+TEST_F(Fixture, UnknownRefreshRateAndAnotherKeyGoesOn) {
+  if (!AddPictures()) GTEST_SKIP() << "no data set built";
+  AddModule();
+  const ProgramResult r = Run({"--refresh", "display"}, "x");
+  EXPECT_EQ(r.Status, 1) << r.Out << r.Err;
+  EXPECT_TRUE(Before(r.Out, "any other key to continue\nInitializing MIDAS Sound System\n",
+                     "Mode not supported.\n"))
+      << r.Out;
+}
+
 TEST_F(Fixture, NoDisplayEndsWithModeNotSupported) {
   if (!AddPictures()) GTEST_SKIP() << "no data set built";
   AddModule();
