@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -117,6 +118,20 @@ void RingMap(benchmark::State& state) {
     }
 }
 
+// The strip as the scene has it: white, with a line of text over it in a
+// font of a few colours.
+void RingMapText(benchmark::State& state) {
+    Inputs& d = Data();
+    std::vector<Pixel16> font(FontPictureWidth * FontPictureHeight), strip(TextStripWidth * TextStripHeight, 0xFFFF);
+    std::mt19937 random(3);
+    for (Pixel16& p : font) p = static_cast<Pixel16>(0x0841 * (random() % 16));
+    DrawText("the quick brown fox jumps over the lazy dog and on", 0, 0, font.data(), strip.data());
+    for (auto _ : state) {
+        DrawRingMap(d.Out.data(), strip.data(), 128, 8, 0);
+        benchmark::ClobberMemory();
+    }
+}
+
 void PolarMap(benchmark::State& state) {
     Inputs& d = Data();
     for (auto _ : state) {
@@ -184,7 +199,8 @@ const Case Cases[] = {
     {"DissolveScreens", Dissolve, 2 * FrameBytes + FramePixels + FrameBytes, "within 8x memcpy"},
     {"BlendPicture 320x200", BlendFullScreen, 2 * FrameBytes + FramePixels + FrameBytes, "within 8x memcpy"},
     // Three (two) tables read whole; texture and frame area at most once.
-    {"DrawRingMap", RingMap, 3 * GeometryPoints * 4 + 2 * GeometryPoints * 2, "< 0.2 ms"},
+    {"DrawRingMap random", RingMap, 3 * GeometryPoints * 4 + 2 * GeometryPoints * 2, "< 0.2 ms"},
+    {"DrawRingMap text", RingMapText, 3 * GeometryPoints * 4 + 2 * GeometryPoints * 2, "< 0.2 ms"},
     {"DrawPolarMap", PolarMap, 2 * GeometryPoints * 4 + 2 * GeometryPoints * 2, "< 0.2 ms"},
     // 200 x 200 source pixels read, as many written.
     {"RadialBlur", Blur, 2 * 200 * 200 * 4, "< 0.2 ms"},
@@ -222,9 +238,11 @@ int main(int argc, char** argv) {
     }
     benchmark::RegisterBenchmark("table builders", Builders)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("memset", Memset)->Arg(TableBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
+    std::set<long long> copySizes;
     for (const Case& c : Cases) {
         benchmark::RegisterBenchmark(c.Name, c.Run)->Unit(benchmark::kMicrosecond)->UseRealTime();
-        benchmark::RegisterBenchmark("memcpy", Memcpy)->Arg(c.TrafficBytes / 2)->Unit(benchmark::kMicrosecond)->UseRealTime();
+        if (copySizes.insert(c.TrafficBytes / 2).second)
+            benchmark::RegisterBenchmark("memcpy", Memcpy)->Arg(c.TrafficBytes / 2)->Unit(benchmark::kMicrosecond)->UseRealTime();
     }
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;

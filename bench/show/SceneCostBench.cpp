@@ -40,6 +40,23 @@ void RunScene(benchmark::State& state, int index) {
   state.SetLabel(scene.Name);
 }
 
+// Prints as usual and keeps the dearest scene's time per frame.
+class DearestSceneReporter : public benchmark::ConsoleReporter {
+ public:
+  DearestSceneReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_None) {}
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.GetAdjustedRealTime() > DearestUs) {
+        DearestUs = run.GetAdjustedRealTime();  // microseconds: the benchmarks' unit
+        Dearest = run.report_label;
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  double DearestUs = 0.0;
+  std::string Dearest;
+};
+
 // Loading prints its progress lines; they are not wanted here.
 class QuietStdout {
  public:
@@ -59,6 +76,24 @@ class QuietStdout {
  private:
   int saved_;
 };
+
+// The whole program, from its start to the end of a run that a key ends
+// right after the first frame (recorded, so that no window is needed): an
+// upper bound of the time from start to the first frame.
+double ProgramToFirstFrameMs(const std::string& dataDir) {
+  const std::string program = ZOLVI_BINARY_DIR "/zolvi";
+  if (access(program.c_str(), X_OK) != 0) return -1.0;
+  char capture[] = "/tmp/zolvi-bench-XXXXXX";
+  if (mkdtemp(capture) == nullptr) return -1.0;
+  const std::string command = "'" + program + "' --data '" + dataDir + "' --key-at 1 --capture '" +
+                              capture + "' >/dev/null 2>&1";
+  const auto start = std::chrono::steady_clock::now();
+  const int status = std::system(command.c_str());
+  const double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  std::system(("rm -rf '" + std::string(capture) + "'").c_str());
+  return status == -1 ? -1.0 : ms;
+}
 
 }  // namespace
 
@@ -82,6 +117,11 @@ int main(int argc, char** argv) {
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   std::printf("loading and precalculation to the first frame: %.1f ms (goal < 500 ms, %.2f of it)\n",
               ms, ms / 500.0);
+  const double programMs = ProgramToFirstFrameMs(dataDir);
+  if (programMs >= 0) {
+    std::printf("the program from its start to a key after the first frame: %.1f ms (%.2f of 500 ms)\n",
+                programMs, programMs / 500.0);
+  }
 
   for (int i = 0; i < SceneCount; ++i) {
     const std::string name = "Scene/" + std::to_string(i + 1);
@@ -89,7 +129,10 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMicrosecond);
   }
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  DearestSceneReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
+  std::printf("dearest scene: %s, %.1f us per frame (goal < 1000 us, %.2f of it)\n",
+              reporter.Dearest.c_str(), reporter.DearestUs, reporter.DearestUs / 1000.0);
   return 0;
 }

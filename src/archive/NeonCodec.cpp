@@ -26,26 +26,35 @@ inline unsigned ReverseBits(unsigned value, int width) { return Reverse12[value]
 
 struct BitWriter {
   std::uint8_t* Buffer;
-  std::int64_t Position;  // byte that receives the next whole byte
+  std::int64_t Position;  // byte that receives the next whole word
   std::uint64_t Pending;  // the low PendingBits bits are not yet stored
-  int PendingBits;
+  int PendingBits;        // 0..31
 };
 
 inline void PutCode(BitWriter& w, int code, int width) {
   w.Pending = (w.Pending << width) | ReverseBits(static_cast<unsigned>(code), width);
   w.PendingBits += width;
-  while (w.PendingBits >= 8) {
-    w.PendingBits -= 8;
-    w.Buffer[w.Position++] = static_cast<std::uint8_t>(w.Pending >> w.PendingBits);
+  if (w.PendingBits >= 32) {
+    w.PendingBits -= 32;
+    const auto word = static_cast<std::uint32_t>(w.Pending >> w.PendingBits);
+    std::uint8_t* at = w.Buffer + w.Position;
+    at[0] = static_cast<std::uint8_t>(word >> 24);
+    at[1] = static_cast<std::uint8_t>(word >> 16);
+    at[2] = static_cast<std::uint8_t>(word >> 8);
+    at[3] = static_cast<std::uint8_t>(word);
+    w.Position += 4;
   }
 }
 
-// Stores the last partial byte; the result is the stream length, which
-// always includes the byte holding the next free bit.
+// Stores the bits still pending, zero-padded; the result is the stream
+// length, which always includes the byte holding the next free bit.
 inline std::int64_t FinishCodes(BitWriter& w) {
-  w.Buffer[w.Position] =
-      w.PendingBits ? static_cast<std::uint8_t>(w.Pending << (8 - w.PendingBits)) : 0;
-  return w.Position + 1;
+  const std::uint64_t bits = w.Pending & ((std::uint64_t{1} << w.PendingBits) - 1);
+  const std::uint64_t aligned = bits << (32 - w.PendingBits);  // first pending bit at bit 31
+  const int whole = w.PendingBits / 8;
+  for (int k = 0; k <= whole; ++k)
+    w.Buffer[w.Position + k] = static_cast<std::uint8_t>(aligned >> (24 - 8 * k));
+  return w.Position + whole + 1;
 }
 
 struct BitReader {
@@ -73,69 +82,80 @@ inline bool GetCode(BitReader& r, int width, int& code) {
 
 // The compressor finds "string of code P followed by byte b" through a hash
 // of (P, b); each slot holds (P << 8 | b) << 12 | code, 0 when free (no
-// string code is 0, so 0 never is a used slot).
-constexpr int HashBits = 13;
-constexpr int HashSlots = 1 << HashBits;
+// string code is 0, so 0 never is a used slot). A reset frees just the
+// slots that were used.
+constexpr int HashBits = 16;
+constexpr std::uint32_t HashMask = (1u << HashBits) - 1;
 
 struct Dictionary {
   std::int32_t Length[NeonDictionarySize];
-  std::int32_t Prefix[NeonDictionarySize];  // -1 for the single bytes
-  std::uint8_t LastByte[NeonDictionarySize];
-  std::int32_t Start[NeonDictionarySize];   // expander: where the string sits in the output
-  std::uint32_t Slots[HashSlots];
+  std::int32_t Start[NeonDictionarySize];  // expander: where the string sits in the output
+  std::uint32_t Slots[1u << HashBits];
+  std::uint16_t UsedSlots[NeonDictionarySize];
+  int UsedCount;
   int NextCode;
   int Width;
-  BitWriter* Writer;  // the stream being compressed, while NeonCompress runs
 };
 
 Dictionary NeonDictionary;
 
-inline std::uint32_t SlotOf(std::uint32_t key) {
-  return (key * 0x9E3779B1u) >> (32 - HashBits);
-}
+// The compressor's working copy of the dictionary's counters, kept in locals
+// so that they stay in registers across the stores into the stream.
+struct Coder {
+  std::uint32_t* Slots;
+  std::uint16_t* UsedSlots;
+  int UsedCount;
+  int NextCode;
+  int Width;
 
-inline int Lookup(int prefix, std::uint8_t byte) {
-  const std::uint32_t key = static_cast<std::uint32_t>(prefix) << 8 | byte;
-  for (std::uint32_t slot = SlotOf(key);; slot = (slot + 1) & (HashSlots - 1)) {
-    const std::uint32_t held = NeonDictionary.Slots[slot];
-    if (held == 0) return -1;
-    if ((held >> 12) == key) return static_cast<int>(held & 0xFFF);
+  static Coder Load() {
+    Dictionary& d = NeonDictionary;
+    return {d.Slots, d.UsedSlots, d.UsedCount, d.NextCode, d.Width};
   }
-}
-
-inline void ResetCoderState() {
-  std::memset(NeonDictionary.Slots, 0, sizeof NeonDictionary.Slots);
-  NeonDictionary.NextCode = NeonFirstFreeCode;
-  NeonDictionary.Width = 9;
-}
-
-// Adds "string of `prefix` + `byte`" (of `length` bytes) as the next free
-// code. Strings longer than NeonMaxString are never added.
-inline bool AddEntry(int prefix, std::uint8_t byte, int length) {
-  if (length > NeonMaxString) return false;
-  Dictionary& d = NeonDictionary;
-  const int code = d.NextCode;
-  const std::uint32_t key = static_cast<std::uint32_t>(prefix) << 8 | byte;
-  std::uint32_t slot = SlotOf(key);
-  while (d.Slots[slot] != 0) slot = (slot + 1) & (HashSlots - 1);
-  d.Slots[slot] = key << 12 | static_cast<std::uint32_t>(code);
-  d.Prefix[code] = prefix;
-  d.LastByte[code] = byte;
-  d.Length[code] = length;
-  d.NextCode = code + 1;
-  switch (d.NextCode) {
-    case 512: d.Width = 10; break;
-    case 1024: d.Width = 11; break;
-    case 2048: d.Width = 12; break;
-    case NeonDictionarySize - 2:
-      // Full: the clear code goes out at 12 bits and coding starts afresh.
-      if (d.Writer) PutCode(*d.Writer, NeonClearCode, d.Width);
-      ResetCoderState();
-      break;
-    default: break;
+  void Store() const {
+    NeonDictionary.UsedCount = UsedCount;
+    NeonDictionary.NextCode = NextCode;
+    NeonDictionary.Width = Width;
   }
-  return true;
-}
+
+  static std::uint32_t KeyOf(int prefix, std::uint8_t byte) {
+    return static_cast<std::uint32_t>(prefix) << 8 | byte;
+  }
+  // The code of the key's string, or -1 with `slot` at the free slot where
+  // it would go.
+  int Find(std::uint32_t key, std::uint32_t& slot) const {
+    // The byte picks the high bits, the prefix code the low ones: cheap,
+    // and spread well enough for codes below 4096.
+    for (slot = (key * 0x9E3779B1u) >> (32 - HashBits);; slot = (slot + 1) & HashMask) {
+      const std::uint32_t held = Slots[slot];
+      if (held == 0) return -1;  // (before the key test: the key of "\0\0" is 0)
+      if ((held >> 12) == key) return static_cast<int>(held & 0xFFF);
+    }
+  }
+  void Reset() {
+    for (int i = 0; i < UsedCount; ++i) Slots[UsedSlots[i]] = 0;
+    UsedCount = 0;
+    NextCode = NeonFirstFreeCode;
+    Width = 9;
+  }
+  // Adds the key's string (`length` bytes, not present, its slot found by
+  // Find) as the next free code; one longer than NeonMaxString is never
+  // added. Widens the codes at 512, 1024 and 2048. True when the dictionary
+  // is now full: the caller writes the clear code and resets.
+  bool AddAndCheckFull(std::uint32_t key, std::uint32_t slot, int length) {
+    if (length > NeonMaxString) return false;
+    Slots[slot] = key << 12 | static_cast<std::uint32_t>(NextCode);
+    UsedSlots[UsedCount++] = static_cast<std::uint16_t>(slot);
+    switch (++NextCode) {
+      case 512: Width = 10; break;
+      case 1024: Width = 11; break;
+      case 2048: Width = 12; break;
+      case NeonDictionarySize - 2: return true;
+      default: break;
+    }
+    return false;
+  }
+};
 
 void StoreLength(std::uint8_t* at, std::int32_t value) {
   const auto u = static_cast<std::uint32_t>(value);
@@ -146,24 +166,22 @@ void StoreLength(std::uint8_t* at, std::int32_t value) {
 // (10 * (index + 1)) / length grows.
 class ProgressDots {
  public:
-  explicit ProgressDots(std::int64_t length) : Length(length) { NextIndex = IndexAfter(0); }
-  void At(std::int64_t index) {
-    if (index != NextIndex) return;
-    std::fputc('.', stdout);
-    std::fflush(stdout);
-    Last = 10 * (index + 1) / Length;
-    NextIndex = IndexAfter(Last);
+  explicit ProgressDots(std::int64_t length) : Length(length) {}
+  // Prints the dot due at `index`, if any; returns the index of the next.
+  std::int64_t At(std::int64_t index) {
+    const std::int64_t tenth = 10 * (index + 1) / Length;
+    if (tenth > Last) {
+      std::fputc('.', stdout);
+      std::fflush(stdout);
+      Last = tenth;
+    }
+    // The first index whose tenth is above the last one printed.
+    return Last >= 10 ? -1 : ((Last + 1) * Length + 9) / 10 - 1;
   }
 
  private:
-  // The first index whose tenth is above `tenth`.
-  std::int64_t IndexAfter(std::int64_t tenth) const {
-    if (tenth >= 10) return -1;
-    return ((tenth + 1) * Length + 9) / 10 - 1;
-  }
   std::int64_t Length;
   std::int64_t Last = 0;
-  std::int64_t NextIndex;
 };
 
 }  // namespace
@@ -172,25 +190,35 @@ void ResetDictionary() {
   Dictionary& d = NeonDictionary;
   for (int code = 0; code < NeonDictionarySize; ++code) {
     d.Length[code] = code < 256 ? 1 : 0;
-    d.Prefix[code] = -1;
-    d.LastByte[code] = static_cast<std::uint8_t>(code < 256 ? code : 0);
     d.Start[code] = 0;
   }
-  ResetCoderState();
+  std::memset(d.Slots, 0, sizeof d.Slots);
+  d.UsedCount = 0;
+  d.NextCode = NeonFirstFreeCode;
+  d.Width = 9;
 }
 
 int FindString(const std::uint8_t* s, int length) {
   if (!s || length <= 0) return -1;
+  const Coder coder = Coder::Load();
   int code = s[0];
-  for (int i = 1; i < length && code >= 0; ++i) code = Lookup(code, s[i]);
+  std::uint32_t slot;
+  for (int i = 1; i < length && code >= 0; ++i) code = coder.Find(Coder::KeyOf(code, s[i]), slot);
   return code;
 }
 
 int AddString(const std::uint8_t* s, int length) {
-  if (!s || length < 2 || length > NeonMaxString) return 0;
+  if (!s || length < 2) return 0;
   const int prefix = FindString(s, length - 1);
-  if (prefix < 0 || Lookup(prefix, s[length - 1]) >= 0) return 0;
-  return AddEntry(prefix, s[length - 1], length) ? 1 : 0;
+  if (prefix < 0) return 0;
+  Coder coder = Coder::Load();
+  const std::uint32_t key = Coder::KeyOf(prefix, s[length - 1]);
+  std::uint32_t slot;
+  if (length > NeonMaxString || coder.Find(key, slot) >= 0) return 0;
+  // Outside NeonCompress there is no stream for the clear code to go to.
+  if (coder.AddAndCheckFull(key, slot, length)) coder.Reset();
+  coder.Store();
+  return 1;
 }
 
 int DictionaryNextCode() { return NeonDictionary.NextCode; }
@@ -203,42 +231,48 @@ ByteBuffer NeonCompress(const std::uint8_t* data, int length, int& streamLength)
   const std::int64_t maxCodes = std::int64_t{length} + length / 3000 + 4;
   const std::int64_t capacity = NeonHeaderBytes + (maxCodes * 12 + 7) / 8 + 1;
   if (capacity > std::numeric_limits<int>::max()) return nullptr;
-  auto work = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(capacity));
-  std::memcpy(work.get(), "NEON", 4);
-  StoreLength(work.get() + 4, length);
+  ByteBuffer stream = AllocateBytes(static_cast<std::size_t>(capacity));
+  if (!stream) return nullptr;
+  std::memcpy(stream.get(), "NEON", 4);
+  StoreLength(stream.get() + 4, length);
 
-  BitWriter writer{work.get(), NeonHeaderBytes, 0, 0};
-  ResetCoderState();
-  NeonDictionary.Writer = &writer;
-  PutCode(writer, NeonClearCode, NeonDictionary.Width);
+  BitWriter writer{stream.get(), NeonHeaderBytes, 0, 0};
+  ResetDictionary();
+  Coder coder = Coder::Load();
+  PutCode(writer, NeonClearCode, coder.Width);
 
   if (length > 0) {
     ProgressDots dots(length);
-    dots.At(0);
+    std::int64_t nextDot = dots.At(0);
     int code = data[0];  // the current match W, as its code
     int matched = 1;     // and its length
     for (int i = 1; i < length; ++i) {
-      dots.At(i);
+      if (i == nextDot) [[unlikely]] nextDot = dots.At(i);
       const std::uint8_t byte = data[i];
-      const int longer = Lookup(code, byte);
+      const std::uint32_t key = Coder::KeyOf(code, byte);
+      std::uint32_t slot;
+      const int longer = coder.Find(key, slot);
       if (longer >= 0) {
         code = longer;
-        if (++matched > NeonMaxString - 1) std::fputs("Aiee\n", stdout);
-      } else {
-        PutCode(writer, code, NeonDictionary.Width);
-        AddEntry(code, byte, matched + 1);
-        code = byte;
-        matched = 1;
+        if (++matched > NeonMaxString - 1) [[unlikely]] std::fputs("Aiee\n", stdout);
+        continue;
       }
+      PutCode(writer, code, coder.Width);
+      if (coder.AddAndCheckFull(key, slot, matched + 1)) {
+        // Full: the clear code goes out at 12 bits and coding starts afresh.
+        PutCode(writer, NeonClearCode, coder.Width);
+        coder.Reset();
+      }
+      code = byte;
+      matched = 1;
     }
-    PutCode(writer, code, NeonDictionary.Width);
+    PutCode(writer, code, coder.Width);
   }
-  PutCode(writer, NeonEndCode, NeonDictionary.Width);
-  NeonDictionary.Writer = nullptr;
+  PutCode(writer, NeonEndCode, coder.Width);
+  coder.Store();
 
   const std::int64_t total = FinishCodes(writer);
-  auto stream = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(total));
-  std::memcpy(stream.get(), work.get(), static_cast<std::size_t>(total));
+  if (!ResizeBytes(stream, static_cast<std::size_t>(total))) return nullptr;
   streamLength = static_cast<int>(total);
   return stream;
 }
@@ -255,9 +289,13 @@ ByteBuffer NeonDecompress(const std::uint8_t* stream, int streamLength, int& exp
   const std::int64_t codeBits = (std::int64_t{streamLength} - NeonHeaderBytes) * 8;
   if (expanded < 0 || expanded > codeBits / 9 * NeonMaxString) return nullptr;
 
-  auto out = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(expanded));
+  // Only a stream that fills every byte is handed back.
+  ByteBuffer out = AllocateBytes(static_cast<std::size_t>(expanded));
+  if (!out) return nullptr;
   std::uint8_t* const o = out.get();
   Dictionary& d = NeonDictionary;
+  Coder coder = Coder::Load();  // the compressor's strings no longer hold
+  coder.Reset();
   BitReader reader{stream, streamLength, NeonHeaderBytes * 8};
   std::int64_t position = 0;
   std::int64_t previousStart = 0;  // where the previous code's string sits
@@ -319,8 +357,9 @@ ByteBuffer NeonDecompress(const std::uint8_t* stream, int streamLength, int& exp
     if (!GetCode(reader, width, code)) return nullptr;
   }
   if (position != expanded) return nullptr;
-  d.NextCode = nextCode;
-  d.Width = width;
+  coder.NextCode = nextCode;
+  coder.Width = width;
+  coder.Store();
   expandedLength = expanded;
   return out;
 }

@@ -132,8 +132,8 @@ std::int32_t CPackArchive::GetEntrySize(const char* name) const {
 
 ByteBuffer CPackArchive::ReadBytes(std::int64_t position, std::int32_t length) {
   if (length < 0 || position < 0 || position + length > FileSize()) return nullptr;
-  auto buffer = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(length));
-  if (std::fseek(File.get(), static_cast<long>(position), SEEK_SET) != 0 ||
+  ByteBuffer buffer = AllocateBytes(static_cast<std::size_t>(length));
+  if (!buffer || std::fseek(File.get(), static_cast<long>(position), SEEK_SET) != 0 ||
       std::fread(buffer.get(), 1, static_cast<std::size_t>(length), File.get()) !=
           static_cast<std::size_t>(length))
     return nullptr;

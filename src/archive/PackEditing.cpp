@@ -95,8 +95,8 @@ int CPackArchive::AddFile(const char* path, const char* extra, int compress) {
   eh.Size = static_cast<std::int32_t>(st.st_size);
   ByteBuffer stream;
   if (compress) {
-    auto whole = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(eh.Size));
-    if (std::fread(whole.get(), 1, static_cast<std::size_t>(eh.Size), source.get()) !=
+    ByteBuffer whole = AllocateBytes(static_cast<std::size_t>(eh.Size));
+    if (!whole || std::fread(whole.get(), 1, static_cast<std::size_t>(eh.Size), source.get()) !=
         static_cast<std::size_t>(eh.Size))
       return 0;
     int streamLength = 0;

@@ -196,6 +196,18 @@ TEST_F(StretchRows, WavesSetEachRowLength) {
     EXPECT_EQ(Written(0), 49);   // sin of the float quarter turn stays just below 1
 }
 
+// The rows take pixel i from the sum of i float steps; multiplying instead
+// must give the same column for every length.
+TEST(StretchSteps, ProductEqualsTheRunningSum) {
+    auto check = [](int length) {
+        const double step = static_cast<float>(127.0 / length);
+        double sum = 0;
+        for (int i = 0; i < std::min(length, 128); ++i, sum += step) ASSERT_EQ(sum, i * step) << length << " " << i;
+    };
+    for (int length = 1; length <= 100000; ++length) check(length);
+    for (int length : {1 << 20, 123456789, 2147483647}) check(length);
+}
+
 // At row 1 this wave gives 18.9999999..., which only the third wave rounds
 // up to 19 before the sum.
 TEST_F(StretchRows, OnlyTheThirdWaveIsRoundedToFloat) {

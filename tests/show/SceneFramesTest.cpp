@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "driver/Buffers.h"
 #include "driver/CueFlags.h"
@@ -40,8 +41,10 @@ bool FrameIsAll(const Pixel16* frame, Pixel16 colour) {
 class SceneFrames : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    AllocateWorkingBuffers();
-    AllocateLateBuffers();
+    if (OutputFrame == nullptr) {
+      AllocateWorkingBuffers();
+      AllocateLateBuffers();
+    }
     BuildPolarTables(128, 256);
     BuildRingTables(512, 32);
     BuildShadeToWhiteTable();
@@ -209,6 +212,41 @@ TEST_F(SceneFrames, SpriteSlidesInOnItsCueAndOutAgain) {
   for (int frame = 0; frame < 100; ++frame) DrawScrollerFrame();
   EXPECT_EQ(Scroller.SpriteX, -90);
   EXPECT_EQ(Scroller.SpriteLevel, 0);
+}
+
+// The frame with the sprite at x and full strength, and without it.
+struct SpriteFrames {
+  std::vector<Pixel16> With;
+  std::vector<Pixel16> Without;
+};
+SpriteFrames ScrollerWithSpriteAt(int x) {
+  SpriteFrames frames;
+  for (int level : {31, 0}) {
+    StartScrollerScene();
+    Scroller.SpriteX = x;
+    Scroller.SpriteLevel = level;
+    DrawScrollerFrame();
+    (level ? frames.With : frames.Without).assign(OutputFrame, OutputFrame + FramePixels);
+  }
+  return frames;
+}
+
+TEST_F(SceneFrames, SpriteIsClippedAtTheFrameEdges) {
+  const SpriteFrames offRight = ScrollerWithSpriteAt(320);
+  EXPECT_EQ(offRight.With, offRight.Without) << "at x = 320 nothing of the sprite shows";
+  const SpriteFrames left = ScrollerWithSpriteAt(-90);
+  int changed = 0;
+  for (int row = 0; row < ScreenHeight; ++row) {
+    for (int column = 0; column < ScreenWidth; ++column) {
+      const int i = row * ScreenWidth + column;
+      if (left.With[i] == left.Without[i]) continue;
+      ++changed;
+      ASSERT_LT(column, 10) << "at x = -90 only the sprite's right 10 columns show";
+      ASSERT_GE(row, 15);
+      ASSERT_LT(row, 85);
+    }
+  }
+  EXPECT_GT(changed, 0);
 }
 
 TEST_F(SceneFrames, ScrollTextLeavesTheStripWhiteOnceItHasRunOut) {

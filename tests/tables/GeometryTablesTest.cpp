@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "BuiltTables.h"
+#include "tables/ColourTables.h"
 #include "tables/GeometryTables.h"
 
 namespace {
@@ -15,6 +16,15 @@ class GeometryTables : public testing::Test {
 protected:
     static void SetUpTestSuite() { BuildAllTables(); }
 };
+
+TEST(Tables, TakeTheirStaticSizes) {
+    const std::size_t colour = sizeof(ShadeToWhiteTable) + sizeof(ShadeToBlackTable) + sizeof(IntensityTable);
+    const std::size_t geometry = sizeof(RingAngleTable) + sizeof(RingRadiusTable) + sizeof(RingShadeTable) +
+                                 sizeof(PolarRadiusTable) + sizeof(PolarAngleTable) + sizeof(PolarShadeTable);
+    EXPECT_EQ(colour, 3u * 8388608u);
+    EXPECT_EQ(geometry, 6u * 147456u);
+    EXPECT_EQ(colour + geometry + sizeof(BlurSampleTable), 26690560u);
+}
 
 TEST_F(GeometryTables, BuildersPrintTheirProgressLines) {
     const BuilderLines& lines = BuildAllTables();

@@ -62,7 +62,7 @@ Rgb ShownColour(const std::uint8_t* p) {
 bool WriteContactSheet(const std::string& path, const std::vector<DataFile>& pictures,
                        const std::string& fontDir, std::string& error) {
   // Flow layout: pictures left to right, a new row when the sheet is full;
-  // the small font strip is shown twice as large.
+  // small pictures are shown twice as large.
   struct Place {
     const DataFile* File;
     int X, Y, Scale;
@@ -70,8 +70,8 @@ bool WriteContactSheet(const std::string& path, const std::vector<DataFile>& pic
   std::vector<Place> places;
   int x = Gap, y = Gap, rowHeight = 0;
   for (const DataFile& f : pictures) {
-    const int scale = f.Height < 40 ? 2 : 1;
-    const int w = f.Width * scale, h = f.Height * scale + LabelHeight;
+    const int scale = f.Height < 100 ? 2 : 1;  // the sprite and the font, enlarged
+    const int w = f.Width * scale < 180 ? 180 : f.Width * scale, h = f.Height * scale + LabelHeight;
     if (x + w + Gap > SheetWidth) {
       x = Gap;
       y += rowHeight + Gap;

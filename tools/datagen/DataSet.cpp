@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "ContactSheet.h"
+#include "FontStrip.h"
+#include "PackWriter.h"
 #include "Pictures.h"
 #include "Song.h"
 #include "TextSetter.h"
@@ -62,10 +64,33 @@ bool MakePictures(const std::string& fontDir, std::vector<DataFile>& out, std::s
   auto say = [&](const std::string& what) {
     if (progress) progress("painting " + what);
   };
+  // In the order the show meets them.
   say("dissolve maps");
   out.push_back(Loose("t1.raw", PaintRadialMap()));
   out.push_back(Loose("t2.raw", PaintDiagonalMap()));
   out.push_back(Loose("t3.raw", PaintCellMap()));
+  say("disc texture, title and sprite");
+  // No dither on the disc texture: its black must stay exactly black.
+  out.push_back(Loose("blur1.RAW", PaintDiscTexture(), false));
+  out.push_back(Packed("start.RAW", PaintTitle(fonts), true));
+  out.push_back(Packed("Zolvia.raw", PaintSpriteMask(), false));
+  out.push_back(Packed("zolvi.raw", PaintSpriteColours(), true));
+  say("credits");
+  for (int page = 1; page <= 3; ++page) {
+    out.push_back(Packed("credits" + std::to_string(page) + ".RAW", PaintCredits(fonts, page), true));
+  }
+  say("boy picture and scroll font");
+  out.push_back(Packed("boy.RAW", PaintBoy(), true));
+  out.push_back(DataFile{"font.raw", 442, 23, false, false, PaintFontStrip(fonts.SansBold)});
+  say("wide picture and panel");
+  out.push_back(Loose("kvt.raw", PaintWide()));
+  out.push_back(Loose("tpan.raw", PaintPanel(fonts)));
+  say("logos, back picture, end picture and backdrop");
+  out.push_back(Loose("logo.raw", PaintLogo(fonts)));
+  out.push_back(Loose("logo2.raw", PaintLogo2(fonts)));
+  out.push_back(Loose("bbilde.raw", PaintBackPicture()));
+  out.push_back(Packed("slutt.RAW", PaintEnd(fonts), true));
+  out.push_back(Packed("godbak.RAW", PaintBackdrop(), true));
   return true;
 }
 
@@ -87,6 +112,17 @@ bool WriteDataSet(const DataSetOptions& options, std::string& error, const Progr
       return false;
     }
   }
+  // The pack holds its entries in the order the show loads them.
+  static const char* const packOrder[] = {"godbak.RAW",   "Zolvia.raw",   "zolvi.raw", "credits1.RAW", "credits2.RAW",
+                                          "credits3.RAW", "boy.RAW",      "start.RAW", "slutt.RAW"};
+  std::vector<const DataFile*> entries;
+  for (const char* name : packOrder) {
+    for (const DataFile& f : pictures) {
+      if (f.InPack && f.Name == name) entries.push_back(&f);
+    }
+  }
+  if (progress) progress("packing zolvi.pm");
+  if (!WritePack(options.OutDir + "/zolvi.pm", entries, error)) return false;
   if (progress) progress("composing inzolvi.xm");
   const std::string songPath = options.OutDir + "/inzolvi.xm";
   if (!WriteFileBytes(songPath, WriteXm(ComposeSong()))) {

@@ -52,10 +52,13 @@ Canvas PaintDiagonalMap() {
   Canvas c(320, 200);
   for (int y = 0; y < 200; ++y) {
     for (int x = 0; x < 320; ++x) {
-      const double along = (x * 0.62 + y * 0.78) / (319 * 0.62 + 199 * 0.78);  // 0 .. 1
-      const double t = Turbulence(x / 55.0, y / 55.0, 5, 202U);
-      const double flame = Fbm(x / 14.0, y / 90.0, 3, 203U) - 0.5;
-      c.Ref(x, y) = Grey(1.08 - along * 1.16 + (t - 0.4) * 0.30 + flame * 0.12);
+      const double along = (x / 319.0 + y / 199.0) * 0.5;  // 0 at the top left, 1 at the bottom right
+      // Turbulence in a frame turned with the wipe, stretched along its front,
+      // so that the front tears into tongues rather than stripes.
+      const double u = (x - y) * 0.7071, v = (x + y) * 0.7071;
+      const double t = Turbulence(u / 70.0, v / 28.0, 5, 202U);
+      const double grain = Fbm(x / 9.0, y / 9.0, 2, 203U) - 0.5;
+      c.Ref(x, y) = Grey(1.12 - along * 1.24 + (t - 0.45) * 0.42 + grain * 0.06);
     }
   }
   return c;

@@ -257,14 +257,14 @@ XmPattern Section(int position) {
   const int all = SongRows;
   switch (position) {
     case 0:  // under the disc: the pad alone, a few bells
-      w.PadPart(Dawn, 0, all, 36);
-      w.BellPart(Dawn, 32, all, 8, 22);
+      w.PadPart(Dawn, 0, all, 52);
+      w.BellPart(Dawn, 32, all, 8, 30);
       break;
     case 1:  // the bass arrives, hats creep in, a riser leads to the title
-      w.PadPart(Dawn, 0, all, 40);
+      w.PadPart(Dawn, 0, all, 50);
       w.BassPart(Dawn, BassLine::Long, 0, all);
       w.DrumPart(Drums::Hats, 0, all);
-      w.BellPart(Dawn, 0, all, 4, 24);
+      w.BellPart(Dawn, 0, all, 4, 28);
       w.RiserAt(64);
       break;
     case 2:  // the title comes in: the beat starts

@@ -3,6 +3,33 @@
 #include "driver/sound/KitErrors.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
+
+namespace {
+// The ALSA library's error handler type, declared here so that the kit does
+// not need ALSA's headers: SDL loads the library itself at run time.
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int err,
+                                  const char* fmt, ...);
+using SetAlsaErrorHandler = int (*)(AlsaErrorHandler);
+
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+SetAlsaErrorHandler HandlerSetter(void* library) {
+  return library ? reinterpret_cast<SetAlsaErrorHandler>(dlsym(library, "snd_lib_error_set_handler"))
+                 : nullptr;
+}
+}  // namespace
+
+QuietAlsaErrors::QuietAlsaErrors() {
+  // Only a library that is loaded already: the kit never loads ALSA itself.
+  Library = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
+  if (SetAlsaErrorHandler set = HandlerSetter(Library)) set(&IgnoreAlsaError);
+}
+
+QuietAlsaErrors::~QuietAlsaErrors() {
+  if (SetAlsaErrorHandler set = HandlerSetter(Library)) set(nullptr);  // ALSA's default again
+  if (Library) dlclose(Library);
+}
 
 int AudioSubsystem::Acquire(std::string& reason) {
   if (Held) return KitOk;

@@ -20,6 +20,20 @@ class AudioSubsystem {
   bool Held = false;
 };
 
+// While one is alive, the ALSA library (when SDL has loaded it) keeps its
+// own error lines to itself: a machine without a sound card would otherwise
+// get a screenful of them before the kit's one line about playing silently.
+class QuietAlsaErrors {
+ public:
+  QuietAlsaErrors();
+  ~QuietAlsaErrors();
+  QuietAlsaErrors(const QuietAlsaErrors&) = delete;
+  QuietAlsaErrors& operator=(const QuietAlsaErrors&) = delete;
+
+ private:
+  void* Library = nullptr;
+};
+
 // The names of the playback devices SDL finds (needs the audio subsystem).
 std::vector<std::string> ListAudioOutputs();
 // The desktop's refresh rate in mHz; 0 when there is no display or SDL
