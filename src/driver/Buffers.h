@@ -32,7 +32,11 @@ extern Pixel32* WidePicture;      // 24  512x200
 extern Pixel16* WaveTexture;      // 25  128x256
 extern Pixel32* WideWindow;       // 26  320x200
 
-// Allocates buffers 1 to 23 (zeroed). Buffers 24 to 26 are allocated by the
+// The visible picture, from SetVesaMode; null while in text mode.
+extern Pixel16* Screen;
+
+// Allocates buffers 1 to 23 (zeroed). Without memory for them the run
+// cannot start: a message, and the process ends with status 1. Buffers 24 to 26 are allocated by the
 // loading phase through AllocateLateBuffers.
 void AllocateWorkingBuffers();
 void AllocateLateBuffers();

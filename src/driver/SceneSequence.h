@@ -30,3 +30,10 @@ struct SceneEntry {
   int FrameCount;                           // 0 when the scene ends by its cue
   RetraceWait Wait;
 };
+
+// Runs scenes[first] to scenes[count - 1], one after the other, each loop to
+// its end as its entry says. Frames are presented from OutputFrame onto the
+// Screen.
+void RunSceneSequence(const SceneEntry* scenes, int count, int first = 0);
+// One scene's loop; the number of frames it presented.
+int RunScene(const SceneEntry& scene);

@@ -1,7 +1,9 @@
 #pragma once
 // The sound kit: module playback, audio output and the display-synchronised
 // timer, as the driver uses them. Operations that can fail return non-zero on
-// success and 0 on failure; KitLastError/KitErrorText then say why.
+// success and 0 on failure; KitLastError/KitErrorText then say why (codes 0
+// to 51, see KitErrors.h). All calls come from the main thread, except
+// KitGetPlayStatus, which the timer callback may call from the timer thread.
 #include <cstdint>
 
 struct KitModule;  // a loaded module, owned by the kit until KitFreeModule
@@ -34,25 +36,39 @@ struct KitSettings {
 void KitApplySettings(const KitSettings& settings);
 
 int KitStartup();
-int KitConfig();                       // non-zero when confirmed, 0 when left
+// With RunSetup: the output selection screen on stdin/stdout; non-zero when
+// confirmed, 0 when left (last error 0) or when the terminal fails (last
+// error set). Otherwise the system default output (or "No sound" with
+// NoSound) is confirmed at once.
+int KitConfig();
 std::uint32_t KitGetRefreshRate();     // mHz, 0 when not known
+// Opens the chosen output. When the system default cannot be opened the
+// kit says so in one line on stderr and plays without sound, in real time.
 int KitInit();
-KitModule* KitLoadModule(const char* fileName);
+KitModule* KitLoadModule(const char* fileName);  // XM only; null on failure
+// Starts the timer thread (not in virtual time): `before`, then `at`, then
+// `after` (each may be null) once per period of `rate` mHz.
 int KitSetTimerCallbacks(std::uint32_t rate, int displaySync, KitCallback before,
                          KitCallback at, KitCallback after);
+// Plays from order StartPosition; loop non-zero wraps to the restart position.
 int KitPlayModule(KitModule* module, int loop);  // play handle (1 or more), or 0
+// The position being heard (in virtual time: the end of what was rendered).
 int KitGetPlayStatus(int playHandle, KitPlayStatus* status);
 int KitStopModule(int playHandle);
-int KitFreeModule(KitModule* module);
-int KitRemoveTimerCallbacks();
+int KitFreeModule(KitModule* module);  // stops it first when it is playing
+int KitRemoveTimerCallbacks();         // returns once no callback runs any more
+// Stops the timer, the music and the output and frees every module; safe to
+// call any number of times.
 int KitClose();
 int KitLastError();
 const char* KitErrorText(int code);
 bool KitIsOpen();  // initialised and not yet closed
 
-// Virtual time only: one refresh period passes. Runs the timer callback at
-// the boundary and renders that period's audio (the samples per period are
-// kept exact by a remainder), handing them to the sink.
+// Virtual time only: one refresh period passes. Renders that period's audio
+// (the samples per period are kept exact by a remainder; silence while
+// nothing plays), hands it to the sink, then runs the timer callbacks at the
+// boundary. The period is that of the timer rate, or KitGetRefreshRate
+// before the callbacks are set.
 using KitAudioSink = void (*)(const std::int16_t* interleavedStereo, int frames, void* user);
 void KitSetAudioSink(KitAudioSink sink, void* user);
 void KitAdvanceRefresh();

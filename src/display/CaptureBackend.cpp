@@ -1,0 +1,396 @@
+#include "display/CaptureBackend.h"
+
+#include <array>
+#include <atomic>
+#include <bit>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "display/ChildProcess.h"
+#include "display/ColourWidening.h"
+#include "display/FrameQueue.h"
+#include "display/PngWriter.h"
+#include "display/WavWriter.h"
+#include "display/Yuv420.h"
+
+namespace {
+
+std::atomic<int> StopSoon{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+constexpr std::array<DisplayModeInfo, 1> CaptureModes{{{0x10E, 320, 200, 1, 16, 0xE0000000}}};
+
+bool EndsWith(const std::string& s, const char* tail) {
+  const std::size_t n = std::strlen(tail);
+  if (s.size() < n) return false;
+  for (std::size_t i = 0; i < n; ++i)
+    if (std::tolower(static_cast<unsigned char>(s[s.size() - n + i])) != tail[i]) return false;
+  return true;
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string ParentOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string RateText(std::uint32_t milliHz) { return std::to_string(milliHz) + "/1000"; }
+
+std::string ShowTime(std::uint64_t refreshes, std::uint32_t milliHz) {
+  const double seconds = static_cast<double>(refreshes) * 1000.0 / milliHz;
+  char text[32];
+  std::snprintf(text, sizeof text, "%d:%04.1f", static_cast<int>(seconds / 60),
+                seconds - 60.0 * static_cast<int>(seconds / 60));
+  return text;
+}
+
+// The last lines of the encoder's messages, to say why it failed.
+std::string TailOf(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return {};
+  std::string text;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+  std::fclose(f);
+  if (text.size() > 600) text = "..." + text.substr(text.size() - 600);
+  return text;
+}
+
+}  // namespace
+
+void StopRecordingSoon() { StopSoon.store(1); }
+
+CaptureKind CaptureKindFor(const std::string& path) {
+  if (path.empty()) return CaptureKind::Unknown;
+  if (path.back() == '/' || IsDirectory(path)) return CaptureKind::Directory;
+  if (EndsWith(path, ".mp4")) return CaptureKind::Mp4;
+  if (EndsWith(path, ".mkv")) return CaptureKind::Mkv;
+  return CaptureKind::Unknown;
+}
+
+bool CheckCaptureTarget(const std::string& path, std::string& error) {
+  switch (CaptureKindFor(path)) {
+    case CaptureKind::Unknown:
+      error = "cannot tell what to record into '" + path +
+              "': name a .mp4 or .mkv file, or a directory for PNG frames";
+      return false;
+    case CaptureKind::Directory:
+      if (!IsDirectory(path) && !IsDirectory(ParentOf(path.substr(0, path.size() - 1)))) {
+        error = "the directory above '" + path + "' does not exist";
+        return false;
+      }
+      return true;
+    case CaptureKind::Mp4:
+    case CaptureKind::Mkv:
+      if (!IsDirectory(ParentOf(path))) {
+        error = "the directory '" + ParentOf(path) + "' for the recording does not exist";
+        return false;
+      }
+      if (!ProgramOnPath("ffmpeg")) {
+        error = "recording a video needs the ffmpeg program, which was not found; install it "
+                "(on Debian: apt-get install ffmpeg) or record PNG frames into a directory";
+        return false;
+      }
+      return true;
+  }
+  return false;
+}
+
+struct CCaptureBackend::State {
+  CaptureSettings Settings;
+  CaptureKind Kind = CaptureKind::Unknown;
+
+  std::string WorkDir;     // temporary files of a video recording
+  std::string VideoPath;   // the video alone, before the sound is added
+  std::string AudioPath;   // sound.wav of a directory, or the encoded sound alone
+  std::string LogPath;
+  ChildProcess Encoder;       // the video
+  ChildProcess SoundEncoder;  // the sound, in a process of its own: one pipe each
+  CWavWriter Wav;
+
+  std::array<Pixel16, FramePixels> Screen{};
+  std::array<Pixel16, FramePixels> Latest{};
+  // Converting and writing run on a thread of their own, beside the show.
+  std::unique_ptr<CFrameQueue> Frames;
+  std::string WriterError;  // set by the writer thread before it gives up
+  std::vector<std::uint8_t> Converted;  // the writer thread's buffer
+
+  std::uint64_t Refreshes = 0;
+  bool Started = false;
+  bool Finished = false;
+  bool Failed = false;
+  bool Key = false;
+  bool ProgressOnTerminal = false;
+  std::chrono::steady_clock::time_point WallStart;
+
+  void Fail(const std::string& why) {
+    if (!Failed) std::fprintf(stderr, "\nzolvi: recording %s failed: %s\n", Settings.Path.c_str(), why.c_str());
+    Failed = true;
+    Key = true;  // let the show end soon; nothing more is recorded
+  }
+  bool Open();
+  void PushFrame();
+  bool WriteFrame(const CFrameQueue::Frame& frame, std::uint64_t number);
+  void Progress(bool last);
+  bool Mux();
+  void RemoveWork();
+  void Finish();
+};
+
+bool CCaptureBackend::State::Open() {
+  if (Kind == CaptureKind::Directory) {
+    std::string dir = Settings.Path;
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    Settings.Path = dir;
+    if (!IsDirectory(dir) && mkdir(dir.c_str(), 0777) != 0) {
+      Fail("cannot make the directory: " + std::string(std::strerror(errno)));
+      return false;
+    }
+    AudioPath = dir + "/sound.wav";
+    if (!Wav.Open(AudioPath, Settings.SampleRate, 2)) {
+      Fail("cannot write " + AudioPath);
+      return false;
+    }
+    return true;
+  }
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zolvi-capture-XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  if (mkdtemp(name.data()) == nullptr) {
+    Fail("cannot make a temporary directory: " + std::string(std::strerror(errno)));
+    return false;
+  }
+  WorkDir = name.data();
+  VideoPath = WorkDir + "/video.mkv";
+  AudioPath = WorkDir + "/sound.mka";
+  LogPath = WorkDir + "/ffmpeg.log";
+  std::vector<std::string> argv = {
+      "ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-y",
+      "-f", "rawvideo", "-pixel_format", Kind == CaptureKind::Mp4 ? "yuv420p" : "bgr0",
+      "-video_size", "320x200",
+      "-framerate", RateText(Settings.RefreshRate), "-i", "pipe:3",
+      "-vf", Settings.SquarePixels ? "setsar=1" : "setsar=6/5"};
+  if (Kind == CaptureKind::Mp4)
+    argv.insert(argv.end(), {"-c:v", "libx264", "-preset", "veryfast", "-crf", "14", "-colorspace",
+                             "smpte170m", "-color_range", "tv"});
+  else  // lossless: the 8-bit channels decode back to the very same 5:6:5 pixels
+    argv.insert(argv.end(), {"-c:v", "libx264rgb", "-preset", "ultrafast", "-qp", "0"});
+  argv.insert(argv.end(), {"-fflags", "+bitexact", "-flags", "+bitexact", "-map_metadata", "-1",
+                           "-f", "matroska", VideoPath});
+  std::string error;
+  Encoder = StartChild(argv, LogPath, true, error);
+  if (Encoder.Pid < 0) {
+    Fail(error);
+    return false;
+  }
+  // The sound is encoded while the show runs, beside the video: encoding it
+  // only at the end would take longer than the whole recording.
+  std::vector<std::string> sound = {
+      "ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-y",
+      "-f", "s16le", "-ar", std::to_string(Settings.SampleRate), "-ac", "2", "-i", "pipe:3"};
+  if (Kind == CaptureKind::Mp4)
+    sound.insert(sound.end(), {"-c:a", "aac", "-b:a", "192k"});
+  else
+    sound.insert(sound.end(), {"-c:a", "flac"});
+  sound.insert(sound.end(), {"-fflags", "+bitexact", "-flags", "+bitexact", "-map_metadata", "-1",
+                             "-f", "matroska", AudioPath});
+  SoundEncoder = StartChild(sound, LogPath, true, error);
+  if (SoundEncoder.Pid < 0) {
+    Fail(error);
+    KillChild(Encoder);
+    return false;
+  }
+  return true;
+}
+
+void CCaptureBackend::State::PushFrame() {
+  if (Failed) return;
+  if (!Frames->Push(Latest)) Fail(WriterError);
+}
+
+bool CCaptureBackend::State::WriteFrame(const CFrameQueue::Frame& frame, std::uint64_t number) {
+  if (Kind == CaptureKind::Directory) {
+    Converted.resize(FramePixels * 3);
+    WidenToRgb24(frame.data(), FramePixels, Converted.data());
+    char file[40];
+    std::snprintf(file, sizeof file, "/frame-%06llu.png", static_cast<unsigned long long>(number));
+    const bool square = Settings.SquarePixels;
+    if (!WritePng(Settings.Path + file, Converted.data(), ScreenWidth, ScreenHeight, square ? 1 : 6,
+                  square ? 1 : 5)) {
+      WriterError = "cannot write " + Settings.Path + file;
+      return false;
+    }
+    return true;
+  }
+  if (Kind == CaptureKind::Mp4) {
+    // The encoder gets the frame in its own colour form, converted here
+    // from the shared widening table.
+    Converted.resize(Yuv420Bytes);
+    ConvertToYuv420(frame.data(), Converted.data());
+  } else {
+    // Little-endian words of (red << 16) | (green << 8) | blue: the bytes
+    // are blue, green, red, 0, which the lossless encoder takes as they are.
+    static_assert(std::endian::native == std::endian::little);
+    Converted.resize(FramePixels * sizeof(std::uint32_t));
+    WidenToXrgb32(frame.data(), FramePixels, reinterpret_cast<std::uint32_t*>(Converted.data()));
+  }
+  if (!WriteAll(Encoder.Input, Converted.data(), Converted.size())) {
+    WriterError = "the ffmpeg program stopped taking frames:\n" + TailOf(LogPath);
+    return false;
+  }
+  return true;
+}
+
+void CCaptureBackend::State::Progress(bool last) {
+  const bool due = ProgressOnTerminal ? Refreshes % 35 == 0 : Refreshes % 700 == 0;
+  if (!last && !due) return;
+  const double wall =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - WallStart).count();
+  const double show = static_cast<double>(Refreshes) * 1000.0 / Settings.RefreshRate;
+  std::fprintf(stderr, "%sRecording %s: %s of the show, %llu frames, %.1fx real time%s",
+               ProgressOnTerminal ? "\r" : "", Settings.Path.c_str(),
+               ShowTime(Refreshes, Settings.RefreshRate).c_str(),
+               static_cast<unsigned long long>(Refreshes), wall > 0 ? show / wall : 0.0,
+               ProgressOnTerminal && !last ? "   " : "\n");
+  std::fflush(stderr);
+}
+
+bool CCaptureBackend::State::Mux() {
+  const std::string partial = Settings.Path + ".part";
+  std::vector<std::string> argv = {"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-y",
+                                   "-i", VideoPath, "-i", AudioPath, "-map", "0:v:0", "-map", "1:a:0",
+                                   "-c", "copy"};
+  if (Kind == CaptureKind::Mp4)
+    argv.insert(argv.end(), {"-movflags", "+faststart", "-f", "mp4"});
+  else
+    argv.insert(argv.end(), {"-f", "matroska"});
+  argv.insert(argv.end(), {"-fflags", "+bitexact", "-flags", "+bitexact", "-map_metadata", "-1", partial});
+  std::string error;
+  ChildProcess muxer = StartChild(argv, LogPath, false, error);
+  if (muxer.Pid < 0) {
+    Fail(error);
+    return false;
+  }
+  if (WaitChild(muxer) != 0) {
+    std::remove(partial.c_str());
+    Fail("the ffmpeg program could not put the sound in:\n" + TailOf(LogPath));
+    return false;
+  }
+  if (std::rename(partial.c_str(), Settings.Path.c_str()) != 0) {
+    Fail("cannot rename " + partial + ": " + std::strerror(errno));
+    std::remove(partial.c_str());
+    return false;
+  }
+  return true;
+}
+
+void CCaptureBackend::State::RemoveWork() {
+  if (WorkDir.empty()) return;
+  for (const std::string& f : {VideoPath, AudioPath, LogPath}) unlink(f.c_str());
+  rmdir(WorkDir.c_str());
+  WorkDir.clear();
+}
+
+void CCaptureBackend::State::Finish() {
+  if (!Started || Finished) return;
+  Finished = true;
+  if (Frames && !Frames->Finish()) Fail(WriterError);
+  if (Kind == CaptureKind::Directory) {
+    if (!Wav.Close()) Fail("cannot write " + AudioPath);
+  } else {
+    if (WaitChild(Encoder) != 0 || WaitChild(SoundEncoder) != 0)
+      Fail("the ffmpeg program failed:\n" + TailOf(LogPath));
+    if (!Failed) Mux();
+    RemoveWork();
+  }
+  if (!Failed) Progress(true);
+}
+
+CCaptureBackend::CCaptureBackend(CaptureSettings settings) : S(std::make_unique<State>()) {
+  S->Settings = std::move(settings);
+  if (S->Settings.RefreshRate == 0) S->Settings.RefreshRate = 70000;
+  S->Kind = CaptureKindFor(S->Settings.Path);
+  S->ProgressOnTerminal = isatty(2) != 0;
+}
+
+CCaptureBackend::~CCaptureBackend() { Abandon(); }
+
+std::span<const DisplayModeInfo> CCaptureBackend::ListModes() { return CaptureModes; }
+
+Pixel16* CCaptureBackend::MapFrameBuffer(const DisplayModeInfo&) {
+  if (!S->Started) {
+    if (!S->Open()) {
+      S->RemoveWork();
+      return nullptr;
+    }
+    S->Frames = std::make_unique<CFrameQueue>(
+        [s = S.get()](const CFrameQueue::Frame& frame, std::uint64_t number) {
+          return s->WriteFrame(frame, number);
+        });
+    S->Started = true;
+    S->WallStart = std::chrono::steady_clock::now();
+  }
+  return S->Screen.data();
+}
+
+void CCaptureBackend::SetMode(std::uint16_t) { S->Screen.fill(0); }
+
+void CCaptureBackend::ShowScreen() { S->Latest = S->Screen; }
+
+void CCaptureBackend::WaitForRetrace() {
+  // The refresh that ends now showed the latest frame; then the next begins.
+  S->PushFrame();
+  ++S->Refreshes;
+  if (S->Settings.OnRefresh) S->Settings.OnRefresh();
+  if (S->Settings.KeyAtRefresh >= 0 &&
+      S->Refreshes >= static_cast<std::uint64_t>(S->Settings.KeyAtRefresh))
+    S->Key = true;
+  S->Progress(false);
+}
+
+std::uint64_t CCaptureBackend::RefreshCount() { return S->Refreshes; }
+
+int CCaptureBackend::KeyPending() {
+  if (S->Settings.KeyAtRefresh == 0 || StopSoon.load() != 0) S->Key = true;
+  return S->Key ? 1 : 0;
+}
+
+void CCaptureBackend::RestoreTextMode(Pixel16*) { S->Finish(); }
+
+void CCaptureBackend::AddAudio(const std::int16_t* interleavedStereo, int frames) {
+  if (!S->Started || S->Finished || S->Failed || frames <= 0) return;
+  if (S->Kind == CaptureKind::Directory) {
+    if (!S->Wav.Write(interleavedStereo, frames)) S->Fail("cannot write " + S->AudioPath);
+    return;
+  }
+  static_assert(std::endian::native == std::endian::little);  // s16le as it is in memory
+  if (!WriteAll(S->SoundEncoder.Input, interleavedStereo,
+                static_cast<std::size_t>(frames) * 2 * sizeof(std::int16_t)))
+    S->Fail("the ffmpeg program stopped taking the sound:\n" + TailOf(S->LogPath));
+}
+
+void CCaptureBackend::Abandon() {
+  if (!S->Started || S->Finished) return;
+  S->Finished = true;
+  KillChild(S->Encoder);  // a writer blocked on the pipe gets an error and stops
+  KillChild(S->SoundEncoder);
+  if (S->Frames) S->Frames->Finish();
+  S->Wav.Close();
+  S->RemoveWork();
+}
+
+bool CCaptureBackend::Succeeded() const { return S->Started && S->Finished && !S->Failed; }

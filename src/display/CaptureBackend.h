@@ -1,0 +1,67 @@
+#pragma once
+// The show recorded instead of shown: no window, and time that moves only
+// when the show waits for the retrace (or presents a frame without one), so
+// that every run of the same data gives the same frames at the same
+// refreshes. Each refresh becomes one video frame together with the sound
+// of that refresh, which the music player hands in through AddAudio.
+//
+//   FILE.mp4    H.264 video + AAC sound    (through the ffmpeg program)
+//   FILE.mkv    lossless video + FLAC      (through the ffmpeg program)
+//   DIRECTORY/  frame-000000.png ... and sound.wav
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "display/DisplayBackend.h"
+
+enum class CaptureKind { Mp4, Mkv, Directory, Unknown };
+
+// The kind of recording a path asks for: by its ending, or a directory
+// (one that exists, or a path ending in '/').
+CaptureKind CaptureKindFor(const std::string& path);
+// Checks before the run that the recording can be made; a message saying
+// what to do when not.
+bool CheckCaptureTarget(const std::string& path, std::string& error);
+
+struct CaptureSettings {
+  std::string Path;
+  bool SquarePixels = false;          // mark square pixels instead of 6:5
+  std::uint32_t RefreshRate = 70000;  // mHz: the frame rate of the video
+  std::uint32_t SampleRate = 48000;
+  std::int64_t KeyAtRefresh = -1;     // a key becomes pending at this refresh
+  std::function<void()> OnRefresh;    // runs at every refresh boundary
+};
+
+// Safe to call from a signal handler: the recording ends at the next key
+// test, as if a key had been pressed, and what was recorded is kept.
+void StopRecordingSoon();
+
+class CCaptureBackend final : public CDisplayBackend {
+ public:
+  explicit CCaptureBackend(CaptureSettings settings);
+  ~CCaptureBackend() override;
+
+  std::span<const DisplayModeInfo> ListModes() override;
+  Pixel16* MapFrameBuffer(const DisplayModeInfo& mode) override;
+  void SetMode(std::uint16_t modeNumber) override;
+  void ShowScreen() override;
+  void WaitForRetrace() override;
+  std::uint64_t RefreshCount() override;
+  bool VirtualTime() const override { return true; }
+  int KeyPending() override;
+  void RestoreTextMode(Pixel16* screen) override;
+
+  // Sound of the refresh that is passing: 16-bit stereo.
+  void AddAudio(const std::int16_t* interleavedStereo, int frames);
+  // Gives up a recording that will not be finished (the process is ending
+  // early): stops the encoder and removes what was half made.
+  void Abandon();
+  // False when the recording could not be made or finished; the reason has
+  // been printed on standard error.
+  bool Succeeded() const;
+
+  struct State;
+
+ private:
+  std::unique_ptr<State> S;
+};

@@ -1,0 +1,23 @@
+#pragma once
+// The program's own retrace timing: refresh k begins at epoch + k periods,
+// with each start computed from the epoch (absolute deadlines, so a long run
+// does not drift).
+#include <chrono>
+#include <cstdint>
+
+// Nanoseconds from the epoch to the start of refresh `index` at `rateMilliHz`.
+std::int64_t RefreshStartNs(std::uint64_t index, std::uint32_t rateMilliHz);
+// Index of the refresh that is running `sinceEpochNs` after the epoch.
+std::uint64_t RefreshIndexAt(std::int64_t sinceEpochNs, std::uint32_t rateMilliHz);
+
+class CRefreshClock {
+ public:
+  explicit CRefreshClock(std::uint32_t rateMilliHz);
+  std::uint64_t CurrentRefresh() const;
+  // Sleeps until the next refresh begins; returns its index.
+  std::uint64_t WaitForNextRefresh() const;
+
+ private:
+  std::chrono::steady_clock::time_point Epoch;
+  std::uint32_t Rate;
+};

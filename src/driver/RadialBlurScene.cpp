@@ -1,0 +1,41 @@
+#include "driver/RadialBlurScene.h"
+
+#include <cstring>
+
+#include "driver/Buffers.h"
+#include "driver/SceneMath.h"
+#include "effects/Compositing.h"
+
+RadialBlurVariables RadialBlurState;
+
+namespace {
+constexpr int WidePictureWidth = 512;
+constexpr int PanelX = 205;
+constexpr int PanelWidth = 115;
+constexpr int PanelHeight = 200;
+}  // namespace
+
+int PanelLevel(int panelStep) { return TruncToInt(SinDegrees(panelStep) * 31.0); }
+
+void StartRadialBlurScene() {
+  RadialBlurState = RadialBlurVariables{};
+  std::memset(PanelAlpha, 31, PanelWidth * PanelHeight);
+}
+
+void DrawRadialBlurFrame() {
+  RadialBlurVariables& v = RadialBlurState;
+  const Extended t = v.BlurTime;
+  const int centreX = TruncToInt(40.0 * std::sin(1.126 * t) + 80.0);
+  const int centreY = TruncToInt(70.0 * std::sin(t) + 100.0);
+  // Only the top-left 200x200 block of the window is blurred; the rest keeps
+  // what it held and is shown as well.
+  RadialBlur(WidePicture, WidePictureWidth, WideWindow, ScreenWidth, centreX, centreY);
+  for (int i = 0; i < FramePixels; ++i) OutputFrame[i] = Pixel32To16(WideWindow[i]);
+  BlendPicture(OutputFrame, PanelPicture, PanelAlpha, OutputFrame, PanelX, 0, PanelWidth,
+               PanelHeight, LowByte(PanelLevel(v.PanelStep)));
+  if (v.PanelStep < 31) v.PanelStep += 1;
+  if (v.PanelStep >= 31) v.PanelStep = 31;
+}
+
+// CueBlurEnd and the key are the runner's tests at the foot.
+void AdvanceRadialBlur() { RadialBlurState.BlurTime += 0.1; }

@@ -1,0 +1,63 @@
+#pragma once
+// The kit's error codes, 0 to 51, and the text that goes with each one.
+// Every failure inside the kit is reported as exactly one of these.
+
+enum KitErrorCode : int {
+  KitOk = 0,
+  KitErrUndefined = 1,
+  KitErrOutOfMemory = 2,
+  KitErrHeapCorrupted = 3,
+  KitErrInvalidBlock = 4,
+  KitErrOutOfEms = 5,
+  KitErrEmsHeapCorrupted = 6,
+  KitErrInvalidEmsBlock = 7,
+  KitErrEmmFailure = 8,
+  KitErrOutOfCardMemory = 9,
+  KitErrCardHeapCorrupted = 10,
+  KitErrInvalidCardBlock = 11,
+  KitErrOutOfSampleHandles = 12,
+  KitErrFileOpen = 13,
+  KitErrFileRead = 14,
+  KitErrInvalidModule = 15,
+  KitErrInvalidInstrument = 16,
+  KitErrInvalidPattern = 17,
+  KitErrInvalidChannel = 18,
+  KitErrInvalidSampleHandle = 19,
+  KitErrNoChannels = 20,
+  KitErrHardwareFailure = 21,
+  KitErrInvalidArguments = 22,
+  KitErrFileNotFound = 23,
+  KitErrInvalidFileHandle = 24,
+  KitErrAccessDenied = 25,
+  KitErrFileExists = 26,
+  KitErrTooManyFiles = 27,
+  KitErrDiskFull = 28,
+  KitErrEndOfFile = 29,
+  KitErrInvalidPath = 30,
+  KitErrFileWrite = 31,
+  KitErrVdsLock = 32,
+  KitErrVdsUnavailable = 33,
+  KitErrVdsVersion = 34,
+  KitErrDpmiFailure = 35,
+  KitErrInvalidDescriptor = 36,
+  KitErrOutOfResources = 37,
+  KitErrInvalidDevice = 38,
+  KitErrUnsupported = 39,
+  KitErrDeviceNotAvailable = 40,
+  KitErrDeviceBusy = 41,
+  KitErrBadOutputMode = 42,
+  KitErrUnableToLock = 43,
+  KitErrNoWindowHandle = 44,
+  KitErrInvalidAdpcm = 45,
+  KitErrInvalidSampleType = 46,
+  KitErrNotPlaying = 47,
+  KitErrOutOfChannels = 48,
+  KitErrNoDirectSound = 49,
+  KitErrBadWave = 50,
+  KitErrBadSampleFormat = 51,
+};
+
+constexpr int KitErrorCount = 52;
+
+// The failure an errno value from opening or reading a file stands for.
+KitErrorCode KitFileOpenError(int errnoValue);

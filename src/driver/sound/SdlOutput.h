@@ -1,0 +1,35 @@
+#pragma once
+// A sound device opened through SDL. Its audio thread pulls the music from
+// the renderer; the frames heard are estimated from when each buffer was
+// asked for, one device buffer behind, moving on with the clock in between.
+#include "driver/sound/AudioOutput.h"
+#include "driver/sound/ChunkRenderer.h"
+
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+class SdlOutput final : public AudioOutput {
+ public:
+  SdlOutput(ChunkRenderer& renderer, int sampleRate);
+  ~SdlOutput() override;
+  // Opens the named device, or the system default for an empty name, and
+  // starts it. Returns a kit error code (0 on success); SDL's own reason is
+  // then in Reason().
+  int Open(const std::string& deviceName);
+  const std::string& Reason() const { return FailureReason; }
+  std::int64_t HeardFrames() const override;
+
+ private:
+  static void Callback(void* user, std::uint8_t* stream, int bytes);
+  ChunkRenderer& Renderer;
+  const int SampleRate;
+  std::uint32_t Device = 0;
+  int BufferFrames = 0;
+  std::string FailureReason;
+  mutable std::mutex Lock;
+  bool Called = false;                               // guarded by Lock
+  std::int64_t CallbackFrame = 0;                    // guarded by Lock
+  std::chrono::steady_clock::time_point CallbackAt;  // guarded by Lock
+};

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "driver/CueFlags.h"
+#include "driver/sound/SoundKit.h"
+
+// The kit's play status, scripted by the test.
+namespace {
+KitPlayStatus Scripted{};
+int StatusQueries = 0;
+}  // namespace
+
+int KitGetPlayStatus(int, KitPlayStatus* status) {
+  ++StatusQueries;
+  *status = Scripted;
+  return 1;
+}
+
+namespace {
+
+const std::map<std::string, const std::atomic<std::int32_t>*> Flags = {
+    {"TitleIn", &CueTitleIn},         {"TitlePulse", &CueTitlePulse}, {"TitleHold", &CueTitleHold},
+    {"TitleFull", &CueTitleFull},     {"SpriteFade", &CueSpriteFade}, {"Credits", &CueCredits},
+    {"SpriteEnter", &CueSpriteEnter}, {"SpriteDim1", &CueSpriteDim1}, {"SpriteDim2", &CueSpriteDim2},
+    {"SpriteDim3", &CueSpriteDim3},   {"SpriteLeave", &CueSpriteLeave}, {"BoyLeave", &CueBoyLeave},
+    {"ScrollerEnd", &CueScrollerEnd}, {"BlurEnd", &CueBlurEnd},       {"RingsEnd", &CueRingsEnd},
+    {"MorphEnd", &CueMorphEnd}};
+
+std::vector<std::string> FlagsSet() {
+  std::vector<std::string> set;
+  for (const auto& [name, flag] : Flags)
+    if (flag->load() != 0) set.push_back(name);
+  return set;
+}
+
+std::vector<std::string> FlagsAt(std::uint32_t position, std::uint32_t row) {
+  Scripted = KitPlayStatus{position, 0, row, 0, 0};
+  PlayHandle.store(1);
+  UpdateMusicCues();
+  return FlagsSet();
+}
+
+using Names = std::vector<std::string>;  // sorted, as FlagsSet gives them
+
+struct CueCase {
+  std::uint32_t Position, Row;
+  Names Set;
+};
+
+TEST(CueFlags, FollowPositionAndRow) {
+  const std::vector<CueCase> cases = {
+      {0, 0, {}},
+      {1, 127, {}},
+      {2, 0, {"TitleIn"}},                                // MusicTime 256: the disc ends
+      {3, 95, {"TitleIn"}},
+      {3, 96, {"TitlePulse"}},                            // 480: pulse without hold
+      {3, 111, {}},
+      {3, 112, {"TitleHold"}},
+      {4, 0, {"TitleFull"}},                              // hold cleared at row 0
+      {4, 64, {"SpriteFade", "TitleFull"}},
+      {4, 112, {"SpriteFade", "TitleFull", "TitleHold"}},
+      {5, 0, {"Credits", "TitleFull"}},                   // fade cleared at row 0, 640
+      {8, 95, {"Credits", "TitleFull", "SpriteFade"}},
+      {8, 96, {"Credits", "SpriteEnter", "TitleFull", "SpriteFade"}},  // 1120
+      {8, 97, {"Credits", "TitleFull", "SpriteFade"}},                 // "=" lasts one row
+      {8, 104, {"Credits", "SpriteDim1", "TitleFull", "SpriteFade"}},  // 1128
+      {8, 112, {"Credits", "SpriteDim2", "TitleFull", "SpriteFade", "TitleHold"}},
+      {9, 0, {"Credits", "SpriteDim3", "TitleFull"}},                  // 1152
+      {10, 64, {"Credits", "SpriteLeave", "TitleFull", "SpriteFade"}}, // 1344
+      {12, 0, {"BoyLeave", "Credits", "TitleFull"}},
+      {12, 96, {"BoyLeave", "Credits", "ScrollerEnd", "SpriteFade", "TitleFull"}},  // 1632
+      {12, 111, {"BoyLeave", "Credits", "ScrollerEnd", "SpriteFade", "TitleFull"}},
+      {12, 112, {"BoyLeave", "Credits", "SpriteFade", "TitleFull", "TitleHold"}},   // 1648
+      {15, 0, {"BlurEnd", "BoyLeave", "Credits", "TitleFull"}},
+      {18, 80, {"BlurEnd", "BoyLeave", "Credits", "RingsEnd", "SpriteFade", "TitleFull"}},
+      {23, 0, {"BlurEnd", "BoyLeave", "Credits", "MorphEnd", "RingsEnd", "TitleFull"}},
+      // A pattern longer than 128 rows runs into the next position's times:
+      // position 2 row 130 is 386, as position 3 row 2 is.
+      {2, 130, {"TitleIn"}},
+      {2, 864, {"Credits", "SpriteEnter", "TitleFull"}},  // 1120 as well
+  };
+  for (const CueCase& c : cases) {
+    Names expected = c.Set;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(FlagsAt(c.Position, c.Row), expected) << "position " << c.Position << " row " << c.Row;
+  }
+}
+
+TEST(CueFlags, BeforePlaybackNothingIsAskedAndEveryFlagIsClear) {
+  FlagsAt(23, 0);  // every flag that can be set at once from some earlier run
+  MusicPosition.store(0);
+  MusicRow.store(0);
+  PlayHandle.store(0);
+  Scripted = KitPlayStatus{5, 0, 0, 0, 0};
+  const int queries = StatusQueries;
+  UpdateMusicCues();
+  EXPECT_EQ(StatusQueries, queries);
+  EXPECT_EQ(FlagsSet(), Names{});
+  // Once the handle is there the position is read at every call.
+  PlayHandle.store(3);
+  UpdateMusicCues();
+  EXPECT_EQ(StatusQueries, queries + 1);
+  EXPECT_EQ(MusicPosition.load(), 5u);
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+// zolvi's start-up line and its failures, started as the user starts it.
+#include <string>
+
+#include "ShowFixture.h"
+
+namespace {
+
+const std::string ShowTail = "a\nb\nc\nd\na\nb\nc\nd\ne\n";
+
+using StartUp = ShowFixture;
+
+TEST_F(StartUp, MissingModuleIsAKitErrorBeforeThePackIsOpened) {
+  const ProgramResult r = Run({});
+  EXPECT_EQ(r.Status, 0) << r.Out << r.Err;
+  EXPECT_TRUE(Before(r.Out, "Initializing MIDAS Sound System\nLoading music\n", "MIDAS error: ")) << r.Out;
+  EXPECT_EQ(r.Out.back(), '\n');
+  EXPECT_EQ(r.Out.find("Mode not supported."), std::string::npos);
+  EXPECT_FALSE(FileExists(Dir + "/zolvi.pm"));  // the pack was never opened (nor created)
+}
+
+TEST_F(StartUp, AFileThatIsNotAModuleIsAKitError) {
+  WriteFile(Dir + "/inzolvi.xm", ReadFile(ZOLVI_SOURCE_DIR "/README.md"));
+  const ProgramResult r = Run({});
+  EXPECT_EQ(r.Status, 0) << r.Out << r.Err;
+  EXPECT_NE(r.Out.find("Loading music\nMIDAS error: "), std::string::npos) << r.Out;
+}
+
+TEST_F(StartUp, SetupLeftWithEscIsUserExit) {
+  AddModule();
+  const ProgramResult r = Run({"--setup"}, "\x1b");
+  EXPECT_EQ(r.Status, 1) << r.Out << r.Err;
+  EXPECT_NE(r.Out.find("User exit!\n"), std::string::npos) << r.Out;
+  EXPECT_EQ(r.Out.find("Initializing"), std::string::npos);
+}
+
+// Without a display its refresh rate cannot be known: the warning, then one
+// key decides.
+TEST_F(StartUp, UnknownRefreshRateWarnsAndEscQuits) {
+  AddModule();
+  const ProgramResult r = Run({"--refresh", "display"}, "\x1b");
+  EXPECT_EQ(r.Status, 0) << r.Out << r.Err;
+  EXPECT_EQ(r.Out.rfind("Warning! Unable to synchronize to display refresh!\n", 0), 0u) << r.Out;
+  EXPECT_NE(r.Out.find("Press Esc to quit or any other key to continue\n"), std::string::npos);
+  EXPECT_EQ(r.Out.find("Initializing"), std::string::npos);
+}
+
+// The runs past the loading phase: on the stand-in scenes always (their
+// loading phase prints nothing, so the whole transcript is known), and on
+// the show's own scenes where the data set is built.
+TEST_F(StartUp, UnknownRefreshRateAndAnotherKeyGoesOn) {
+  AddModule();
+  const ProgramResult r = Run({"--refresh", "display"}, "x", StandIn);
+  EXPECT_EQ(r.Status, 1) << r.Out << r.Err;
+  EXPECT_TRUE(Before(r.Out, "any other key to continue\nInitializing MIDAS Sound System\n",
+                     "Loading music\nMode not supported.\n"))
+      << r.Out;
+}
+
+void ExpectModeNotSupported(const ProgramResult& r) {
+  EXPECT_EQ(r.Status, 1) << r.Out << r.Err;
+  EXPECT_TRUE(Before(r.Out, "Loading music\n", "Mode not supported.\n")) << r.Out;
+  ASSERT_GE(r.Out.size(), 20u);
+  EXPECT_EQ(r.Out.substr(r.Out.size() - 20), "Mode not supported.\n");
+}
+
+TEST_F(StartUp, NoDisplayEndsWithModeNotSupported) {
+  AddModule();
+  const ProgramResult r = Run({}, "", StandIn);
+  ExpectModeNotSupported(r);
+  EXPECT_EQ(r.Out, "Initializing MIDAS Sound System\nLoading music\nMode not supported.\n");
+}
+
+TEST_F(StartUp, NoDisplayEndsWithModeNotSupportedAfterTheShowsLoading) {
+  if (!AddPictures()) GTEST_SKIP() << "no data set built";
+  AddModule();
+  ExpectModeNotSupported(Run({}));
+}
+
+#ifndef ZOLVI_PLACEHOLDER_SHOW
+TEST_F(StartUp, MissingPackIsCreatedEmptyAndTheFirstPackPictureFails) {
+  if (!AddPictures(false)) GTEST_SKIP() << "no data set built";
+  AddModule();
+  const ProgramResult r = Run({});
+  EXPECT_EQ(r.Status, 255) << r.Out << r.Err;
+  EXPECT_TRUE(FileExists(Dir + "/zolvi.pm"));
+  EXPECT_EQ(r.Out.find("Mode not supported."), std::string::npos);
+}
+#endif
+
+void ExpectNormalRun(const ProgramResult& r) {
+  EXPECT_EQ(r.Status, 1) << r.Out << r.Err;
+  EXPECT_TRUE(Before(r.Out, "Initializing MIDAS Sound System\n", "Loading music\n")) << r.Out;
+  ASSERT_GE(r.Out.size(), ShowTail.size());
+  EXPECT_EQ(r.Out.substr(r.Out.size() - ShowTail.size()), ShowTail) << r.Out;
+}
+
+TEST_F(StartUp, NormalRunEndsWithStatusOneAndTheTranscriptInOrder) {
+  AddModule();
+  const ProgramResult r = Run({"--capture", Dir + "/frames/", "--key-at", "50"}, "", StandIn);
+  ExpectNormalRun(r);
+  EXPECT_EQ(r.Out, "Initializing MIDAS Sound System\nLoading music\n" + ShowTail);
+}
+
+TEST_F(StartUp, NormalRunOfTheShowEndsWithStatusOneAndTheTranscriptInOrder) {
+  if (!AddPictures()) GTEST_SKIP() << "no data set built";
+  AddModule();
+  ExpectNormalRun(Run({"--capture", Dir + "/frames/", "--key-at", "50"}));
+}
+
+TEST_F(StartUp, CommandLineHelpAndMistakes) {
+  const ProgramResult help = Run({"--help"});
+  EXPECT_EQ(help.Status, 0);
+  EXPECT_EQ(help.Out.rfind("Usage: zolvi", 0), 0u);
+  const ProgramResult bad = Run({"--scale", "zero"});
+  EXPECT_EQ(bad.Status, 2);
+  EXPECT_NE(bad.Err.find("--scale needs"), std::string::npos);
+  EXPECT_EQ(bad.Out, "");
+  const ProgramResult kind = Run({"--capture", Dir + "/show.avi"});
+  EXPECT_EQ(kind.Status, 2);
+  EXPECT_NE(kind.Err.find(".mp4 or .mkv"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "driver/ProgramOptions.h"
+
+namespace {
+
+int Parse(std::vector<const char*> args, ProgramOptions& o, std::string& error) {
+  args.insert(args.begin(), "zolvi");
+  return ParseProgramOptions(static_cast<int>(args.size()), args.data(), o, error);
+}
+
+TEST(ProgramOptions, NoneGiveTheShowAsItWas) {
+  ProgramOptions o;
+  std::string error;
+  ASSERT_EQ(Parse({}, o, error), 1);
+  EXPECT_TRUE(o.DataDir.empty());
+  EXPECT_EQ(o.RefreshRate, 70000u);
+  EXPECT_FALSE(o.Setup || o.NoSound || o.Unpaced || o.SquarePixels || o.Fullscreen);
+  EXPECT_TRUE(o.CapturePath.empty());
+  EXPECT_EQ(o.FromScene, 1);
+}
+
+TEST(ProgramOptions, EveryOptionInBothSpellings) {
+  ProgramOptions o;
+  std::string error;
+  ASSERT_EQ(Parse({"--data", "d", "--setup", "--nosound", "--refresh=59.94", "--unpaced", "--square-pixels",
+                   "--scale", "4", "--fullscreen", "--capture=x.mkv", "--from", "7", "--key-at", "9"},
+                  o, error),
+            1)
+      << error;
+  EXPECT_EQ(o.DataDir, "d");
+  EXPECT_TRUE(o.Setup && o.NoSound && o.Unpaced && o.SquarePixels && o.Fullscreen);
+  EXPECT_EQ(o.RefreshRate, 59940u);
+  EXPECT_EQ(o.Scale, 4);
+  EXPECT_EQ(o.CapturePath, "x.mkv");
+  EXPECT_EQ(o.FromScene, 7);
+  EXPECT_EQ(o.KeyAtRefresh, 9);
+  ProgramOptions d;
+  ASSERT_EQ(Parse({"--refresh", "display"}, d, error), 1);
+  EXPECT_TRUE(d.RefreshFromDisplay);
+}
+
+TEST(ProgramOptions, BadCommandLinesSayWhatIsWrong) {
+  const std::vector<std::pair<std::vector<const char*>, const char*>> cases = {
+      {{"--bogus"}, "unknown option --bogus"},
+      {{"stray"}, "unexpected argument stray"},
+      {{"--data"}, "needs a value"},
+      {{"--scale", "0"}, "--scale needs"},
+      {{"--scale", "3x"}, "--scale needs"},
+      {{"--refresh", "0"}, "--refresh needs"},
+      {{"--refresh", "fast"}, "--refresh needs"},
+      {{"--from", "12"}, "--from needs"},
+      {{"--from", "-1"}, "--from needs"},
+      {{"--setup=yes"}, "takes no value"},
+      {{"--key-at", "5"}, "only with --capture"},
+      {{"--capture", "x.mp4", "--refresh", "display"}, "no monitor"},
+  };
+  for (const auto& [args, message] : cases) {
+    ProgramOptions o;
+    std::string error;
+    EXPECT_EQ(Parse(args, o, error), 0) << args[0];
+    EXPECT_NE(error.find(message), std::string::npos) << error;
+  }
+}
+
+}  // namespace

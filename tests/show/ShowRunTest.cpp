@@ -1,0 +1,265 @@
+// The show end to end through the program, recorded on virtual time with the
+// stand-in data set: the console transcript, the exit status, the frame at
+// which every scene begins (from its cue, read off the music's position at
+// each refresh, or from the frame counts), the first frames of every scene,
+// a key pressed at a chosen frame, and a start at each later scene.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ShowHarness.h"
+#include "driver/Buffers.h"
+#include "driver/OpeningScenes.h"
+#include "driver/Scenes.h"
+
+namespace {
+
+using namespace showtest;
+namespace fs = std::filesystem;
+
+constexpr int DisplayRate = 70;
+constexpr std::uint32_t LastCueTime = 2944;  // the polyhedron's end
+
+// The end cues of the scenes that end by the music (Part of the show's
+// sequence table), on the music time position x 128 + row.
+bool EndCueHolds(int scene, std::uint32_t t) {
+  switch (scene) {
+    case 1: return 256 <= t && t < 480;    // title comes in
+    case 2: return t >= 640;               // credits
+    case 7: return 1632 <= t && t < 1648;  // scroller ends
+    case 8: return t >= 1920;              // blur ends
+    case 9: return t >= 2384;              // rings end
+    case 10: return t >= LastCueTime;      // polyhedron ends
+    default: return false;
+  }
+}
+constexpr int FrameCounts[SceneCount] = {0, 0, 60, 61, 61, 61, 0, 0, 0, 0, 180};
+
+// Refreshes at which a scene's first and last frames are shown.
+struct SceneSpan {
+  int First;
+  int Last;
+  int Frames() const { return Last - First + 1; }
+};
+
+// On virtual time every frame takes one refresh. A scene whose cue is
+// tested after the frame shows its last frame in the first refresh in which
+// the cue holds; the wave disc tests its cue before drawing, against the
+// refresh of the frame before, which comes to the same. The next scene's
+// first frame is shown in the refresh after.
+std::vector<SceneSpan> ExpectedSpans(const std::vector<MusicPoint>& music) {
+  std::vector<SceneSpan> spans;
+  int first = 1;
+  for (int scene = 1; scene <= SceneCount; ++scene) {
+    int last = -1;
+    if (FrameCounts[scene - 1] > 0) {
+      last = first + FrameCounts[scene - 1] - 1;
+    } else {
+      for (int r = first; r < static_cast<int>(music.size()); ++r) {
+        if (EndCueHolds(scene, music[static_cast<std::size_t>(r)].Time())) {
+          last = r;
+          break;
+        }
+      }
+    }
+    if (last < 0) return {};
+    spans.push_back({first, last});
+    first = last + 1;
+  }
+  return spans;
+}
+
+// What the scenes draw, rendered in this process from the same data.
+struct SceneLook {
+  RgbFrame First;
+  RgbFrame Second;
+  RgbFrame Last;  // after `frames` frames, when asked for
+};
+
+SceneLook DrawScene(int scene, int frames = 2) {
+  const SceneEntry& entry = ShowScenes[scene - 1];
+  SceneLook look;
+  if (entry.Start) entry.Start();
+  for (int frame = 1; frame <= frames; ++frame) {
+    entry.DrawFrame();
+    if (frame == 1) look.First = Widen(OutputFrame);
+    if (frame == 2) look.Second = Widen(OutputFrame);
+    if (frame == frames) look.Last = Widen(OutputFrame);
+    if (entry.AfterPresent) entry.AfterPresent();
+  }
+  return look;
+}
+
+bool SameFrame(const RgbFrame& shown, const RgbFrame& expected) {
+  return !shown.empty() && shown == expected;
+}
+
+// Copies the data set into a fresh directory, with changes.
+std::string DataCopy(const std::function<void(const std::string&)>& change) {
+  const std::string dir = MakeTempDir("data");
+  for (const auto& file : fs::directory_iterator(DataDir())) {
+    if (file.is_regular_file()) fs::copy_file(file.path(), dir + "/" + file.path().filename().string());
+  }
+  change(dir);
+  return dir;
+}
+
+// The recorder writes a refresh's frame when the next refresh begins, and
+// the show ends within the refresh of its last frame: a recording may stop
+// one frame short. When the frame is there it must be the right one.
+void ExpectFinalFrame(const RgbFrame& shown, const RgbFrame& expected) {
+  if (shown.empty()) {
+    std::printf("note: the recording ends before the show's last presented frame\n");
+    return;
+  }
+  EXPECT_EQ(shown, expected) << "the last frame";
+}
+
+// The refresh in which a run's first frame is shown: a scene without a
+// retrace wait before drawing presents its first frame at once.
+int FirstShownRefresh(int scene) {
+  return ShowScenes[scene - 1].Wait == RetraceWait::BeforeDrawing ||
+                 ShowScenes[scene - 1].Wait == RetraceWait::AfterDrawing
+             ? 1
+             : 0;
+}
+
+class ShowRun : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { LoadShowData(); }
+};
+
+TEST_F(ShowRun, WholeShowRecordedFrameByFrame) {
+#ifdef ZOLVI_SANITIZED
+  GTEST_SKIP() << "the whole show is recorded by the normal build only";
+#endif
+  const std::string dir = MakeTempDir("show");
+  const std::string video = dir + "/show.mkv";
+  const ProgramRun run = RunProgram("--data '" + DataDir() + "' --capture '" + video + "'");
+  EXPECT_EQ(run.Status, 1) << run.Err;
+  EXPECT_EQ(Lines(run.Out), NormalRunTranscript());
+
+  const std::vector<MusicPoint> music =
+      MusicAtRefreshes(DataDir() + "/inzolvi.xm", 0, 40 * 60 * DisplayRate, LastCueTime);
+  const std::vector<SceneSpan> spans = ExpectedSpans(music);
+  ASSERT_EQ(spans.size(), static_cast<std::size_t>(SceneCount)) << "the music never reaches a cue";
+  for (int scene : {3, 4, 5, 6}) EXPECT_EQ(spans[scene - 1].Frames(), scene == 3 ? 60 : 61);
+  EXPECT_EQ(spans[10].Frames(), 180);
+
+  // Every scene's first two frames where its cue or frame count puts
+  // them, and the very last frame of the show with nothing after it.
+  std::vector<int> wanted;
+  for (const SceneSpan& span : spans) {
+    wanted.push_back(span.First);
+    wanted.push_back(span.First + 1);
+  }
+  wanted.push_back(spans.back().Last);
+  wanted.push_back(spans.back().Last + 1);
+  const std::vector<RgbFrame> shown = DecodeFrames(video, wanted);
+  fs::remove_all(dir);
+
+  std::vector<SceneLook> looks;
+  looks.push_back(DrawScene(1, spans[0].Frames()));
+  for (int scene = 2; scene <= SceneCount; ++scene) {
+    looks.push_back(DrawScene(scene, scene == SceneCount ? 180 : 2));
+  }
+  for (int scene = 1; scene <= SceneCount; ++scene) {
+    const SceneSpan& span = spans[static_cast<std::size_t>(scene - 1)];
+    const SceneLook& look = looks[static_cast<std::size_t>(scene - 1)];
+    const std::size_t at = static_cast<std::size_t>(2 * (scene - 1));
+    EXPECT_TRUE(SameFrame(shown[at], look.First))
+        << "scene " << scene << " does not begin at refresh " << span.First;
+    EXPECT_TRUE(SameFrame(shown[at + 1], look.Second))
+        << "scene " << scene << "'s second frame is not at refresh " << span.First + 1;
+  }
+  ExpectFinalFrame(shown[shown.size() - 2], looks.back().Last);
+  EXPECT_TRUE(shown.back().empty()) << "a frame after the last scene";
+
+  const double seconds = static_cast<double>(spans.back().Last + 1) / DisplayRate;
+  std::printf("the show: %d refreshes, %.1f s at %d Hz; scenes begin at", spans.back().Last + 1,
+              seconds, DisplayRate);
+  for (const SceneSpan& span : spans) std::printf(" %d", span.First);
+  std::printf("\n");
+}
+
+// The first frames of the scenes in order: which ones a key pending from
+// scene 1 on still lets through.
+TEST_F(ShowRun, KeyPendingEndsEveryLaterSceneAtItsFirstTest) {
+  const std::string dir = MakeTempDir("key");
+  const ProgramRun run = RunProgram("--data '" + DataDir() + "' --key-at 10 --capture '" + dir + "'");
+  EXPECT_EQ(run.Status, 1) << run.Err;
+  EXPECT_EQ(Lines(run.Out), NormalRunTranscript());
+
+  const SceneLook disc = DrawScene(1, 10);
+  EXPECT_TRUE(SameFrame(ReadPng(FramePath(dir, 10)), disc.Last)) << "the disc's tenth frame";
+  // The title scene and the credits dissolves after the first end at their
+  // head test; the title-to-credits dissolve, the scroller and the blur
+  // test the key after their first frame.
+  EXPECT_TRUE(SameFrame(ReadPng(FramePath(dir, 11)), Widen(TitlePicture)));
+  EXPECT_TRUE(SameFrame(ReadPng(FramePath(dir, 12)), DrawScene(7, 1).First)) << "scroller";
+  ExpectFinalFrame(ReadPng(FramePath(dir, 13)), DrawScene(8, 1).First);
+  EXPECT_FALSE(fs::exists(FramePath(dir, 14))) << "nothing is drawn after the blur's frame";
+  fs::remove_all(dir);
+}
+
+TEST_F(ShowRun, EveryLaterSceneCanOpenTheShowWithItsStartValues) {
+  for (int scene = 2; scene <= SceneCount; ++scene) {
+    SCOPED_TRACE("--from " + std::to_string(scene));
+    const std::string dir = MakeTempDir("from");
+    const ProgramRun run = RunProgram("--data '" + DataDir() + "' --from " + std::to_string(scene) +
+                                      " --key-at 3 --capture '" + dir + "'");
+    EXPECT_EQ(run.Status, 1) << run.Err;
+    if (scene == 2) Opening = OpeningVariables{};  // as the show sets them before scene 1
+    const SceneLook look = DrawScene(scene);
+    const int first = FirstShownRefresh(scene);
+    EXPECT_TRUE(SameFrame(ReadPng(FramePath(dir, first)), look.First));
+    EXPECT_TRUE(SameFrame(ReadPng(FramePath(dir, first + 1)), look.Second));
+    fs::remove_all(dir);
+  }
+}
+
+TEST_F(ShowRun, LoadingFailuresEndTheRunWithTheirStatus) {
+  const std::vector<std::string> loading = LoadingTranscript();
+  const auto upTo = [&](std::size_t loadingLines, const char* last) {
+    std::vector<std::string> lines = {"Initializing MIDAS Sound System", "Loading music"};
+    lines.insert(lines.end(), loading.begin(), loading.begin() + static_cast<long>(loadingLines));
+    lines.push_back(last);
+    return lines;
+  };
+  struct Case {
+    const char* Name;
+    std::function<void(const std::string&)> Change;
+    int Status;
+    std::vector<std::string> Out;
+  };
+  const Case cases[] = {
+      {"a pack that is not a pack",
+       [](const std::string& dir) { std::ofstream(dir + "/zolvi.pm", std::ios::binary) << std::string(64, '\0'); },
+       255, upTo(0, "krise!!!! Zolvi er ikke her...")},
+      {"a pack without the pictures",
+       [](const std::string& dir) { fs::remove(dir + "/zolvi.pm"); }, 255,
+       upTo(6, "Error loading texture")},
+      {"no font picture", [](const std::string& dir) { fs::remove(dir + "/font.raw"); }, 1,
+       upTo(22, "Error loading texture")},
+      {"no wide picture", [](const std::string& dir) { fs::remove(dir + "/kvt.raw"); }, 1,
+       upTo(29, "Error loading texture")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string data = DataCopy(c.Change);
+    const std::string capture = MakeTempDir("fail");
+    const ProgramRun run = RunProgram("--data '" + data + "' --capture '" + capture + "'");
+    EXPECT_EQ(run.Status, c.Status) << run.Err;
+    EXPECT_EQ(Lines(run.Out), c.Out);
+    fs::remove_all(data);
+    fs::remove_all(capture);
+  }
+}
+
+}  // namespace

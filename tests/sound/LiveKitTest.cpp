@@ -1,0 +1,181 @@
+#include "KitTestSupport.h"
+#include "driver/sound/KitErrors.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace {
+std::atomic<int> PlayHandle{0};
+std::atomic<int> TimerCalls{0};
+std::atomic<std::uint32_t> HeardTime{0};
+
+void PollStatus() {
+  ++TimerCalls;
+  KitPlayStatus s{};
+  int handle = PlayHandle.load();
+  if (handle != 0 && KitGetPlayStatus(handle, &s)) HeardTime.store(s.Position * 128 + s.Row);
+}
+
+// Runs stdin from a pipe holding `keys` for the length of a scope.
+class KeysOnStdin {
+ public:
+  explicit KeysOnStdin(const std::string& keys) {
+    int fds[2];
+    EXPECT_EQ(pipe(fds), 0);
+    EXPECT_EQ(write(fds[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    close(fds[1]);
+    Saved = dup(STDIN_FILENO);
+    dup2(fds[0], STDIN_FILENO);
+    close(fds[0]);
+  }
+  ~KeysOnStdin() {
+    dup2(Saved, STDIN_FILENO);
+    close(Saved);
+  }
+
+ private:
+  int Saved;
+};
+
+class LiveKit : public KitTest {
+ protected:
+  void SetUp() override {
+    PlayHandle = 0;
+    TimerCalls = 0;
+    HeardTime = 0;
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
+  }
+  void TearDown() override {
+    KitTest::TearDown();
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
+  }
+  static void Start(const KitSettings& settings, const std::string& keys = "") {
+    KitApplySettings(settings);
+    ASSERT_EQ(KitStartup(), 1);
+    KeysOnStdin stdinKeys(keys);
+    ASSERT_EQ(KitConfig(), 1);
+  }
+  // Plays a quick fixture (20 ms rows) and waits until the timer callback
+  // has heard the song move a few rows on.
+  void PlayUntilHeard() {
+    XmFixtureOptions quick;
+    quick.Speed = 1;
+    std::string path = WriteModule(quick);
+    KitModule* module = KitLoadModule(path.c_str());
+    ASSERT_NE(module, nullptr);
+    ASSERT_EQ(KitSetTimerCallbacks(70000, 1, &PollStatus, nullptr, nullptr), 1);
+    int handle = KitPlayModule(module, 1);
+    ASSERT_GE(handle, 1);
+    PlayHandle = handle;
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (HeardTime.load() < 5 && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_GE(HeardTime.load(), 5u);
+    EXPECT_EQ(KitRemoveTimerCallbacks(), 1);
+    int calls = TimerCalls.load();
+    EXPECT_GT(calls, 0);
+    EXPECT_EQ(KitStopModule(handle), 1);
+    EXPECT_EQ(KitFreeModule(module), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(TimerCalls.load(), calls);
+  }
+};
+}  // namespace
+
+TEST_F(LiveKit, NoSoundStillMovesTheSongOnInTime) {
+  KitSettings s;
+  s.NoSound = true;
+  Start(s);
+  ASSERT_EQ(KitInit(), 1);
+  PlayUntilHeard();
+}
+
+TEST_F(LiveKit, PlaysThroughAnSdlDevice) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  Start({});
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(KitInit(), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  PlayUntilHeard();
+}
+
+TEST_F(LiveKit, DefaultOutputFallsBackToNoSoundWithOneLine) {
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  Start({});
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(KitInit(), 1);
+  std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("playing without sound"), std::string::npos) << said;
+  EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+  PlayUntilHeard();
+}
+
+TEST_F(LiveKit, ChosenDeviceThatCannotOpenIsAnError) {
+  // SDL's file-writing driver cannot open an output file in a directory
+  // that does not exist.
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", "/nonexistent-dir/out.raw", 1);
+  KitSettings s;
+  s.RunSetup = true;
+  testing::internal::CaptureStdout();
+  Start(s, "2\r");  // the one device SDL lists
+  std::string screen = testing::internal::GetCapturedStdout();
+  EXPECT_NE(screen.find("No sound"), std::string::npos);
+  EXPECT_EQ(KitInit(), 0);
+  EXPECT_EQ(KitLastError(), KitErrDeviceNotAvailable);
+  EXPECT_FALSE(KitIsOpen());
+}
+
+TEST_F(LiveKit, SetupLeftWithEscapeIsNoError) {
+  KitSettings s;
+  s.RunSetup = true;
+  KitApplySettings(s);
+  ASSERT_EQ(KitStartup(), 1);
+  testing::internal::CaptureStdout();
+  {
+    KeysOnStdin keys("\x1b");
+    EXPECT_EQ(KitConfig(), 0);
+  }
+  std::string screen = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(KitLastError(), 0);
+  EXPECT_NE(screen.find("No sound"), std::string::npos);
+}
+
+TEST_F(LiveKit, SetupCanChooseNoSound) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  KitSettings s;
+  s.RunSetup = true;
+  testing::internal::CaptureStdout();
+  Start(s, "\x1b[A\r");  // up from the first entry wraps to the last, "No sound"
+  testing::internal::GetCapturedStdout();
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(KitInit(), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  PlayUntilHeard();
+}
+
+TEST(RefreshRate, DefaultGivenOrAskedOfTheDisplay) {
+  KitSettings s;
+  KitApplySettings(s);
+  EXPECT_EQ(KitGetRefreshRate(), 70000u);
+  s.RefreshRate = 60000;
+  KitApplySettings(s);
+  EXPECT_EQ(KitGetRefreshRate(), 60000u);
+  // SDL's offscreen video driver knows no refresh rate.
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  s.AskDisplayForRate = true;
+  KitApplySettings(s);
+  EXPECT_EQ(KitGetRefreshRate(), 0u);
+  unsetenv("SDL_VIDEODRIVER");
+  s.VirtualTime = true;
+  KitApplySettings(s);
+  EXPECT_EQ(KitGetRefreshRate(), 70000u);
+  KitApplySettings({});
+}

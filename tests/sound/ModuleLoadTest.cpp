@@ -1,0 +1,112 @@
+#include "KitTestSupport.h"
+#include "driver/sound/KitErrors.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+TEST_F(KitTest, LoadsTheFixtureModule) {
+  std::string path = WriteModule();
+  StartVirtual();
+  KitModule* module = KitLoadModule(path.c_str());
+  ASSERT_NE(module, nullptr);
+  EXPECT_EQ(KitFreeModule(module), 1);
+  // The same pointer a second time is no longer the kit's.
+  EXPECT_EQ(KitFreeModule(module), 0);
+  EXPECT_EQ(KitLastError(), KitErrInvalidArguments);
+}
+
+TEST_F(KitTest, EachLoadFailureHasItsCode) {
+  std::string dir = WriteModule();
+  dir = dir.substr(0, dir.rfind('/'));
+  std::vector<unsigned char> xm = BuildXmFixture();
+  // A module of another format: the same tune as a plain 4-channel MOD
+  // signature would be, here just the start of one.
+  std::vector<unsigned char> notXm(1084, 0);
+  notXm[1080] = 'M'; notXm[1081] = '.'; notXm[1082] = 'K'; notXm[1083] = '.';
+  struct Case {
+    const char* name;
+    std::vector<unsigned char> bytes;
+    int code;
+  } cases[] = {
+      {"empty.xm", {}, KitErrInvalidModule},
+      {"text.xm", {'h', 'e', 'l', 'l', 'o', '\n'}, KitErrInvalidModule},
+      {"header-only.xm", std::vector<unsigned char>(xm.begin(), xm.begin() + 40), KitErrInvalidModule},
+      {"mod.xm", notXm, KitErrInvalidModule},
+  };
+  StartVirtual();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = dir + "/" + c.name;
+    ASSERT_TRUE(WriteBytes(path, c.bytes));
+    EXPECT_EQ(KitLoadModule(path.c_str()), nullptr);
+    EXPECT_EQ(KitLastError(), c.code);
+  }
+  EXPECT_EQ(KitLoadModule((dir + "/missing.xm").c_str()), nullptr);
+  EXPECT_EQ(KitLastError(), KitErrFileNotFound);
+  EXPECT_STREQ(KitErrorText(KitLastError()), "File does not exist");
+  EXPECT_EQ(KitLoadModule(dir.c_str()), nullptr);
+  EXPECT_EQ(KitLastError(), KitErrInvalidPath);
+  EXPECT_EQ(KitLoadModule((dir + "/inzolvi.xm/x").c_str()), nullptr);
+  EXPECT_EQ(KitLastError(), KitErrInvalidPath);
+  EXPECT_EQ(KitLoadModule(nullptr), nullptr);
+  EXPECT_EQ(KitLastError(), KitErrInvalidArguments);
+  if (geteuid() != 0) {  // root reads anything
+    std::string locked = dir + "/locked.xm";
+    ASSERT_TRUE(WriteBytes(locked, xm));
+    chmod(locked.c_str(), 0);
+    EXPECT_EQ(KitLoadModule(locked.c_str()), nullptr);
+    EXPECT_EQ(KitLastError(), KitErrAccessDenied);
+  }
+}
+
+TEST_F(KitTest, MisusedOperationsFailWithTheirCodes) {
+  std::string path = WriteModule();
+  KitPlayStatus status{};
+  // Not initialised: nothing can play.
+  KitModule* early = KitLoadModule(path.c_str());
+  ASSERT_NE(early, nullptr);
+  EXPECT_EQ(KitPlayModule(early, 1), 0);
+  EXPECT_EQ(KitLastError(), KitErrNoChannels);
+  KitClose();
+
+  StartVirtual();
+  EXPECT_FALSE(KitInit());
+  EXPECT_EQ(KitLastError(), KitErrDeviceBusy);
+  KitModule* module = KitLoadModule(path.c_str());
+  EXPECT_EQ(KitPlayModule(nullptr, 1), 0);
+  EXPECT_EQ(KitLastError(), KitErrInvalidArguments);
+  EXPECT_EQ(KitGetPlayStatus(1, &status), 0);
+  EXPECT_EQ(KitLastError(), KitErrNotPlaying);
+  int handle = KitPlayModule(module, 1);
+  ASSERT_GE(handle, 1);
+  EXPECT_EQ(KitPlayModule(module, 1), 0);
+  EXPECT_EQ(KitLastError(), KitErrDeviceBusy);
+  EXPECT_EQ(KitGetPlayStatus(0, &status), 0);
+  EXPECT_EQ(KitGetPlayStatus(handle + 1, &status), 0);
+  EXPECT_EQ(KitLastError(), KitErrNotPlaying);
+  EXPECT_EQ(KitGetPlayStatus(handle, nullptr), 0);
+  EXPECT_EQ(KitLastError(), KitErrInvalidArguments);
+  EXPECT_EQ(KitSetTimerCallbacks(0, 1, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(KitLastError(), KitErrInvalidArguments);
+  EXPECT_EQ(KitRemoveTimerCallbacks(), 0);
+  EXPECT_EQ(KitStopModule(handle), 1);
+  EXPECT_EQ(KitStopModule(handle), 0);
+  EXPECT_EQ(KitLastError(), KitErrNotPlaying);
+  EXPECT_EQ(KitGetPlayStatus(handle, &status), 0);
+}
+
+TEST_F(KitTest, CloseIsSafeTwiceAndFreesWhatIsLeft) {
+  std::string path = WriteModule();
+  EXPECT_FALSE(KitIsOpen());
+  StartVirtual();
+  EXPECT_TRUE(KitIsOpen());
+  KitModule* module = KitLoadModule(path.c_str());
+  ASSERT_GE(KitPlayModule(module, 1), 1);
+  ASSERT_EQ(KitSetTimerCallbacks(70000, 1, [] {}, nullptr, nullptr), 1);
+  EXPECT_EQ(KitClose(), 1);
+  EXPECT_FALSE(KitIsOpen());
+  EXPECT_EQ(KitClose(), 1);
+  EXPECT_FALSE(KitIsOpen());
+}

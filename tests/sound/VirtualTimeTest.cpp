@@ -1,0 +1,144 @@
+#include "KitTestSupport.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+struct Heard {
+  std::uint32_t Position, Row, Loops;
+  long long Frames;  // audio frames handed to the sink before this callback
+};
+int PlayHandle = 0;
+long long SinkFrames = 0;
+std::vector<Heard> Calls;
+std::vector<std::int16_t> Audio;
+
+void Sink(const std::int16_t* samples, int frames, void*) {
+  SinkFrames += frames;
+  Audio.insert(Audio.end(), samples, samples + 2 * frames);
+}
+void Callback() {
+  KitPlayStatus s{};
+  if (PlayHandle != 0 && KitGetPlayStatus(PlayHandle, &s))
+    Calls.push_back({s.Position, s.Row, s.Loops, SinkFrames});
+  else
+    Calls.push_back({9999, 9999, 0, SinkFrames});
+}
+
+class VirtualTime : public KitTest {
+ protected:
+  void SetUp() override {
+    PlayHandle = 0;
+    SinkFrames = 0;
+    Calls.clear();
+    Audio.clear();
+  }
+  // Runs `refreshes` periods of a fresh kit, playing from the first one.
+  void Run(const XmFixtureOptions& options, int refreshes, int startPosition = 0) {
+    std::string path = WriteModule(options);
+    StartVirtual(startPosition);
+    KitSetAudioSink(&Sink, nullptr);
+    ASSERT_EQ(KitSetTimerCallbacks(KitGetRefreshRate(), 1, &Callback, nullptr, nullptr), 1);
+    KitModule* module = KitLoadModule(path.c_str());
+    ASSERT_NE(module, nullptr);
+    PlayHandle = KitPlayModule(module, 1);
+    ASSERT_GE(PlayHandle, 1);
+    for (int i = 0; i < refreshes; ++i) KitAdvanceRefresh();
+    KitClose();
+    KitSetAudioSink(nullptr, nullptr);
+  }
+};
+}  // namespace
+
+TEST_F(VirtualTime, EachRefreshRendersItsShareOfTheSecondThenCallsBack) {
+  Run({}, 140);
+  ASSERT_EQ(Calls.size(), 140u);
+  EXPECT_EQ(SinkFrames, 96000);  // two seconds at 48 kHz, exactly
+  for (std::size_t i = 0; i < Calls.size(); ++i) {
+    long long expected = (static_cast<long long>(i) + 1) * 48000 / 70;
+    EXPECT_EQ(Calls[i].Frames, expected) << "refresh " << i;
+  }
+}
+
+TEST_F(VirtualTime, StatusIsTheRowAtTheRefreshBoundary) {
+  // Speed 6 at 125 BPM: a row lasts 0.12 s, 5760 frames at 48 kHz.
+  Run({}, 300);
+  for (std::size_t i = 0; i < Calls.size(); ++i) {
+    long long frames = Calls[i].Frames;
+    std::uint32_t time = Calls[i].Position * 128 + Calls[i].Row;
+    // At a boundary that falls within a row's first chunk, the row before
+    // may still be reported: the marker resolution is one render chunk.
+    std::uint32_t late = static_cast<std::uint32_t>((frames - 128) / 5760);
+    std::uint32_t exact = static_cast<std::uint32_t>(frames / 5760);
+    EXPECT_TRUE(time == exact || time == late) << "refresh " << i << ": " << time << " vs " << exact;
+  }
+}
+
+TEST_F(VirtualTime, TwoRunsGiveTheSameSamplesAndCues) {
+  XmFixtureOptions fast;
+  fast.Speed = 2;
+  Run(fast, 700);
+  std::vector<std::int16_t> first = Audio;
+  std::vector<Heard> firstCalls = Calls;
+  SetUp();
+  Run(fast, 700);
+  ASSERT_EQ(Audio.size(), first.size());
+  EXPECT_TRUE(Audio == first);
+  ASSERT_EQ(Calls.size(), firstCalls.size());
+  for (std::size_t i = 0; i < Calls.size(); ++i) {
+    EXPECT_EQ(Calls[i].Position, firstCalls[i].Position);
+    EXPECT_EQ(Calls[i].Row, firstCalls[i].Row);
+  }
+  bool sound = false;
+  for (std::int16_t s : first) sound = sound || s != 0;
+  EXPECT_TRUE(sound);
+}
+
+TEST_F(VirtualTime, StartsAtTheGivenOrder) {
+  Run({}, 3, 2);
+  ASSERT_EQ(Calls.size(), 3u);
+  EXPECT_EQ(Calls[0].Position, 2u);
+  EXPECT_EQ(Calls[0].Row, 0u);
+}
+
+TEST_F(VirtualTime, StartBeyondTheSongFails) {
+  std::string path = WriteModule();
+  StartVirtual(3);
+  KitModule* module = KitLoadModule(path.c_str());
+  EXPECT_EQ(KitPlayModule(module, 1), 0);
+  EXPECT_EQ(KitLastError(), 22);
+}
+
+TEST_F(VirtualTime, SongWrapsToItsRestartPosition) {
+  XmFixtureOptions loop;
+  loop.Rows = 16;
+  loop.Speed = 1;  // 20 ms rows: three orders pass in under a second
+  loop.Restart = 1;
+  Run(loop, 140);
+  bool wrapped = false;
+  for (std::size_t i = 1; i < Calls.size(); ++i) {
+    if (Calls[i].Position < Calls[i - 1].Position) {
+      wrapped = true;
+      EXPECT_EQ(Calls[i].Position, 1u);
+      EXPECT_EQ(Calls[i].Loops, Calls[i - 1].Loops + 1);
+    }
+  }
+  EXPECT_TRUE(wrapped);
+}
+
+TEST_F(VirtualTime, CallbackRunsBeforePlaybackWithNothingPlaying) {
+  std::string path = WriteModule();
+  StartVirtual();
+  KitSetAudioSink(&Sink, nullptr);
+  ASSERT_EQ(KitSetTimerCallbacks(70000, 1, &Callback, nullptr, nullptr), 1);
+  KitAdvanceRefresh();
+  KitAdvanceRefresh();
+  ASSERT_EQ(Calls.size(), 2u);
+  EXPECT_EQ(Calls[0].Position, 9999u);
+  EXPECT_EQ(SinkFrames, 685 + 686);
+  for (std::int16_t s : Audio) ASSERT_EQ(s, 0);
+  EXPECT_EQ(KitRemoveTimerCallbacks(), 1);
+  KitAdvanceRefresh();
+  EXPECT_EQ(Calls.size(), 2u);
+  KitSetAudioSink(nullptr, nullptr);
+}

@@ -1,0 +1,478 @@
+#include "Song.h"
+
+#include <string>
+#include <vector>
+
+#include "Synth.h"
+
+namespace datagen {
+
+namespace {
+
+// Channels, one voice each.
+enum Channel { Kick, Snare, Hat, Crash, Fx, Bass, Pad1, Pad2, Pad3, Lead, Echo, Bell, ChannelCount };
+// Instruments, in the order they are written (1-based in the patterns).
+enum Instrument { InKick = 1, InSnare, InClosedHat, InOpenHat, InCrash, InBass, InPad, InLead, InBell, InRiser };
+
+constexpr int Bar = 32;   // rows per bar: 8 rows a beat, 4 beats
+constexpr int Step = 2;   // rows per sixteenth note
+
+// "A4" -> the XM note number (C-0 is 1).
+int N(const char* name) {
+  static const int semis[7] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
+  int s = semis[name[0] - 'A'];
+  int i = 1;
+  if (name[i] == '#') { ++s; ++i; }
+  if (name[i] == 'b') { --s; ++i; }
+  return (name[i] - '0') * 12 + s + 1;
+}
+
+struct Chord {
+  int Root;  // note number in the pad's octave
+  bool Minor;
+};
+
+Chord ChordOf(const std::string& name) {
+  const bool minor = name.size() > 1 && name.back() == 'm';
+  std::string root = minor ? name.substr(0, name.size() - 1) : name;
+  // Roots up to E sit in octave 4, the rest in octave 3: close voicings.
+  const int n4 = N((root + "4").c_str());
+  const int root4 = n4 <= N("E4") ? n4 : n4 - 12;
+  return Chord{root4, minor};
+}
+
+// The bass plays the root low, between E2 and D#3.
+int BassRoot(const Chord& c) { return c.Root - 24 < N("E2") ? c.Root - 12 : c.Root - 24; }
+
+int Third(const Chord& c) { return c.Root + (c.Minor ? 3 : 4); }
+int Fifth(const Chord& c) { return c.Root + 7; }
+
+using Progression = std::vector<std::string>;  // one chord per bar, four bars
+const Progression Dawn = {"Am", "Am", "F", "F"};
+const Progression Theme = {"Am", "F", "C", "G"};
+const Progression Lift = {"F", "G", "Em", "Am"};
+const Progression Turn = {"Dm", "F", "C", "Am"};
+const Progression Home = {"Am", "Am", "Am", "Am"};
+
+struct MelodyNote {
+  int StepIndex;  // sixteenth within the four bars, 0..63
+  const char* Note;
+  int Length;     // in sixteenths
+};
+using Melody = std::vector<MelodyNote>;
+
+// Over Theme.
+const Melody MelodyA = {{0, "E5", 6},  {6, "D5", 2},  {8, "C5", 4},  {12, "D5", 2}, {14, "E5", 2},
+                        {16, "F5", 6}, {22, "E5", 2}, {24, "C5", 8},
+                        {32, "G5", 6}, {38, "E5", 2}, {40, "C5", 4}, {44, "E5", 4},
+                        {48, "D5", 8}, {56, "B4", 4}, {60, "G4", 4}};
+// Over Lift.
+const Melody MelodyB = {{0, "A4", 4},  {4, "C5", 4},  {8, "F5", 6},  {14, "E5", 2},
+                        {16, "D5", 4}, {20, "B4", 4}, {24, "G4", 4}, {28, "D5", 4},
+                        {32, "E5", 6}, {38, "G5", 2}, {40, "B5", 4}, {44, "G5", 4},
+                        {48, "A5", 8}, {56, "E5", 4}, {60, "C5", 4}};
+// Over Turn.
+const Melody MelodyC = {{0, "D5", 2},  {2, "F5", 2},  {4, "A5", 4},  {8, "G5", 2},  {10, "F5", 2}, {12, "E5", 4},
+                        {16, "F5", 2}, {18, "A5", 2}, {20, "C6", 4}, {24, "A5", 4}, {28, "G5", 4},
+                        {32, "E5", 2}, {34, "G5", 2}, {36, "C6", 4}, {40, "B5", 2}, {42, "G5", 2}, {44, "E5", 4},
+                        {48, "A5", 12}, {60, "G5", 2}, {62, "E5", 2}};
+
+enum class Drums { None, Hats, Four, Groove, HalfTime, Drive, Calm };
+enum class BassLine { None, Long, Eighths, Sixteenths, Half };
+
+class Writer {
+ public:
+  explicit Writer(XmPattern& p) : p_(p) {}
+
+  void Put(int row, int ch, int note, int instrument, int volume, int effect = 0, int param = 0) {
+    if (row < 0 || row >= p_.Rows) return;
+    XmCell& c = p_.At(row, ch);
+    c.Note = static_cast<std::uint8_t>(note);
+    c.Instrument = static_cast<std::uint8_t>(note == XmKeyOff ? 0 : instrument);
+    c.Volume = volume >= 0 ? XmVolume(volume) : 0;
+    c.Effect = static_cast<std::uint8_t>(effect);
+    c.Param = static_cast<std::uint8_t>(param);
+  }
+  void Off(int row, int ch) {
+    if (row >= 0 && row < p_.Rows && p_.At(row, ch).Note == 0) Put(row, ch, XmKeyOff, 0, -1);
+  }
+  void Hit(int row, int ch, int instrument, int volume) { Put(row, ch, N("C4"), instrument, volume); }
+
+  void DrumPart(Drums style, int from, int to) {
+    for (int row = from; row < to; ++row) {
+      const int inBar = row % Bar;
+      const bool beat = inBar % 8 == 0;
+      switch (style) {
+        case Drums::None:
+          break;
+        case Drums::Hats:  // quiet eighths that grow over the pattern
+          if (row % 4 == 0) Hit(row, Hat, InClosedHat, 8 + row * 22 / p_.Rows + (beat ? 0 : 6));
+          break;
+        case Drums::Four:
+          if (beat) Hit(row, Kick, InKick, 64);
+          if (row % 8 == 4) Hit(row, Hat, InClosedHat, 34);
+          else if (row % 2 == 0) Hit(row, Hat, InClosedHat, 14);
+          break;
+        case Drums::Groove:
+          if (beat || inBar == 30) Hit(row, Kick, InKick, inBar == 30 ? 44 : 64);
+          if (inBar == 8 || inBar == 24) Hit(row, Snare, InSnare, 56);
+          if (row % 8 == 4) Hit(row, Hat, InOpenHat, 26);
+          else if (row % 2 == 0) Hit(row, Hat, InClosedHat, beat ? 30 : 18);
+          break;
+        case Drums::HalfTime:
+          if (inBar == 0 || inBar == 20) Hit(row, Kick, InKick, 64);
+          if (inBar == 16) Hit(row, Snare, InSnare, 58);
+          if (row % 4 == 0) Hit(row, Hat, InClosedHat, row % 8 == 4 ? 30 : 20);
+          break;
+        case Drums::Drive:
+          if (beat || inBar == 14 || inBar == 30) Hit(row, Kick, InKick, beat ? 64 : 48);
+          if (inBar == 8 || inBar == 24) Hit(row, Snare, InSnare, 60);
+          if (inBar == 28 && (row / Bar) % 2 == 1) Hit(row, Snare, InSnare, 36);
+          if (row % 8 == 4) Hit(row, Hat, InOpenHat, 30);
+          else if (row % 2 == 0) Hit(row, Hat, InClosedHat, 22 + (row % 4 == 0 ? 8 : 0));
+          break;
+        case Drums::Calm:
+          if (inBar == 0 || inBar == 16) Hit(row, Kick, InKick, 40);
+          if (row % 8 == 4) Hit(row, Hat, InClosedHat, 14);
+          break;
+      }
+    }
+  }
+
+  // A snare roll that thickens and grows louder towards `to`.
+  void Roll(int from, int to) {
+    for (int row = from; row < to; ++row) {
+      const int left = to - row;
+      const int every = left > 24 ? 4 : (left > 8 ? 2 : 1);
+      if ((row - from) % every == 0) Hit(row, Snare, InSnare, 20 + (row - from) * 44 / (to - from));
+    }
+  }
+
+  void BassPart(const Progression& prog, BassLine style, int from, int to) {
+    for (int row = from; row < to; ++row) {
+      const Chord c = ChordOf(prog[static_cast<std::size_t>(row / Bar) % 4]);
+      const int root = BassRoot(c);
+      const int inBar = row % Bar;
+      switch (style) {
+        case BassLine::None:
+          break;
+        case BassLine::Long:
+          if (inBar == 0) Put(row, Bass, root, InBass, 50);
+          if (inBar == Bar - 2) Off(row, Bass);
+          break;
+        case BassLine::Eighths:
+          if (inBar % 4 == 0) {
+            static const int shape[8] = {0, 0, 12, 0, 7, 0, 12, 10};
+            const int k = inBar / 4;
+            Put(row, Bass, root + (k == 7 ? 12 : shape[k]), InBass, k % 2 == 0 ? 52 : 40);
+          }
+          if (inBar % 4 == 3) Off(row, Bass);
+          break;
+        case BassLine::Sixteenths:
+          if (inBar % 2 == 0) Put(row, Bass, root + ((inBar / 2) % 4 == 2 ? 12 : 0), InBass, inBar % 8 == 0 ? 56 : 40);
+          break;
+        case BassLine::Half:
+          if (inBar == 0 || inBar == 16) Put(row, Bass, root, InBass, 52);
+          if (inBar == 28) Put(row, Bass, root + 12, InBass, 40);
+          if (inBar == 12 || inBar == 26) Off(row, Bass);
+          break;
+      }
+    }
+  }
+
+  // Sustained chords, a new one at each change of harmony.
+  void PadPart(const Progression& prog, int from, int to, int volume) {
+    std::string previous;
+    for (int row = from; row < to; ++row) {
+      if (row % Bar != 0 && row != from) continue;
+      const std::string& name = prog[static_cast<std::size_t>(row / Bar) % 4];
+      if (name == previous) continue;
+      previous = name;
+      const Chord c = ChordOf(name);
+      Put(row, Pad1, c.Root, InPad, volume);
+      Put(row, Pad2, Third(c), InPad, volume);
+      Put(row, Pad3, Fifth(c), InPad, volume);
+    }
+  }
+
+  void PadOff(int row) {
+    Off(row, Pad1);
+    Off(row, Pad2);
+    Off(row, Pad3);
+  }
+
+  // Chord tones an octave above the pad, rising and falling.
+  void BellPart(const Progression& prog, int from, int to, int every, int volume) {
+    static const int order[8] = {0, 1, 2, 3, 2, 1, 3, 1};
+    for (int row = from; row < to; ++row) {
+      if (row % every != 0) continue;
+      const Chord c = ChordOf(prog[static_cast<std::size_t>(row / Bar) % 4]);
+      const int tones[4] = {c.Root + 12, Third(c) + 12, Fifth(c) + 12, c.Root + 24};
+      const int k = order[(row / every) % 8];
+      Put(row, Bell, tones[k], InBell, volume - (k == 0 ? 0 : 6));
+    }
+  }
+
+  // A melody of four bars, with an echo three rows behind on its own channel.
+  void LeadPart(const Melody& m, int transpose, int from, int to, int volume) {
+    for (const MelodyNote& n : m) {
+      const int row = n.StepIndex * Step;
+      if (row < from || row >= to) continue;
+      Put(row, Lead, N(n.Note) + transpose, InLead, volume);
+      Put(row + 3, Echo, N(n.Note) + transpose, InLead, volume * 4 / 10);
+      const int end = row + n.Length * Step;
+      if (end < p_.Rows) {
+        Off(end - 1, Lead);
+        Off(end + 2, Echo);
+      }
+    }
+  }
+
+  void CrashAt(int row, int volume = 56) { Hit(row, Crash, InCrash, volume); }
+  void RiserAt(int row, int volume = 48) { Hit(row, Fx, InRiser, volume); }
+
+  // Everything at once on one row, for the show's accents.
+  void Stab(int row, const Chord& c, int volume) {
+    CrashAt(row, 64);
+    Hit(row, Kick, InKick, 64);
+    Hit(row, Snare, InSnare, 60);
+    Put(row, Bass, BassRoot(c), InBass, 60);
+    Put(row, Pad1, c.Root, InPad, volume);
+    Put(row, Pad2, Third(c), InPad, volume);
+    Put(row, Pad3, Fifth(c) + 12, InPad, volume);
+  }
+
+  // Cuts every tonal voice and the drums' tails at a row.
+  void Silence(int row) {
+    for (int ch : {Bass, Pad1, Pad2, Pad3, Lead, Echo, Bell}) Off(row, ch);
+  }
+
+ private:
+  XmPattern& p_;
+};
+
+XmPattern Section(int position) {
+  XmPattern p(SongRows, ChannelCount);
+  Writer w(p);
+  const int all = SongRows;
+  switch (position) {
+    case 0:  // under the disc: the pad alone, a few bells
+      w.PadPart(Dawn, 0, all, 52);
+      w.BellPart(Dawn, 32, all, 8, 30);
+      break;
+    case 1:  // the bass arrives, hats creep in, a riser leads to the title
+      w.PadPart(Dawn, 0, all, 50);
+      w.BassPart(Dawn, BassLine::Long, 0, all);
+      w.DrumPart(Drums::Hats, 0, all);
+      w.BellPart(Dawn, 0, all, 4, 28);
+      w.RiserAt(64);
+      break;
+    case 2:  // the title comes in: the beat starts
+      w.CrashAt(0);
+      w.DrumPart(Drums::Four, 0, all);
+      w.BassPart(Theme, BassLine::Eighths, 0, all);
+      w.PadPart(Theme, 0, all, 40);
+      w.BellPart(Theme, 0, all, 8, 20);
+      break;
+    case 3:  // the hit at row 96, a breath, then a held chord from row 112
+      w.DrumPart(Drums::Groove, 0, 88);
+      w.Roll(88, 96);
+      w.BassPart(Theme, BassLine::Eighths, 0, 96);
+      w.PadPart(Theme, 0, 96, 40);
+      w.BellPart(Theme, 0, 96, 8, 20);
+      w.Stab(96, ChordOf("G"), 60);
+      w.Silence(100);
+      w.PadPart(Home, 112, all, 44);
+      w.Put(112, Lead, N("E5"), InLead, 40);
+      w.Put(112, Bass, N("A2"), InBass, 50);
+      w.CrashAt(112, 36);
+      break;
+    case 4:  // the title stands: full groove and the theme
+      w.CrashAt(0);
+      w.DrumPart(Drums::Groove, 0, all);
+      w.BassPart(Theme, BassLine::Eighths, 0, all);
+      w.PadPart(Theme, 0, all, 38);
+      w.LeadPart(MelodyA, 0, 0, 64, 46);
+      w.BellPart(Theme, 64, all, 4, 22);
+      break;
+    case 5:  // the credits: new harmony, half time
+      w.CrashAt(0);
+      w.Silence(0);
+      w.DrumPart(Drums::HalfTime, 0, all);
+      w.BassPart(Lift, BassLine::Half, 0, all);
+      w.PadPart(Lift, 0, all, 42);
+      w.BellPart(Lift, 0, all, 4, 22);
+      w.LeadPart(MelodyB, 0, 64, all, 42);
+      break;
+    case 6:  // the scroller
+      w.DrumPart(Drums::Groove, 0, all);
+      w.BassPart(Lift, BassLine::Eighths, 0, all);
+      w.PadPart(Lift, 0, all, 36);
+      w.LeadPart(MelodyB, 0, 0, all, 46);
+      break;
+    case 7:
+      w.DrumPart(Drums::Groove, 0, all);
+      w.BassPart(Theme, BassLine::Eighths, 0, all);
+      w.PadPart(Theme, 0, all, 36);
+      w.LeadPart(MelodyA, 0, 0, all, 46);
+      w.BellPart(Theme, 64, all, 8, 20);
+      break;
+    case 8:  // the sprite slides in at row 96 and dips at 104, 112 and the next 0
+      w.DrumPart(Drums::Groove, 0, 96);
+      w.BassPart(Lift, BassLine::Eighths, 0, 96);
+      w.PadPart(Lift, 0, 96, 36);
+      w.LeadPart(MelodyB, 0, 0, 96, 46);
+      w.Stab(96, ChordOf("Am"), 56);
+      w.Stab(104, ChordOf("G"), 50);
+      w.Stab(112, ChordOf("F"), 46);
+      w.Roll(116, all);
+      w.Silence(120);
+      break;
+    case 9:
+      w.CrashAt(0);
+      w.DrumPart(Drums::Groove, 0, all);
+      w.BassPart(Theme, BassLine::Eighths, 0, all);
+      w.PadPart(Theme, 0, all, 36);
+      w.LeadPart(MelodyA, 12, 0, all, 42);
+      break;
+    case 10:  // a build to row 64, where the sprite slides out
+      w.DrumPart(Drums::Groove, 0, 32);
+      w.Roll(32, 64);
+      w.RiserAt(0, 40);
+      w.BassPart(Turn, BassLine::Eighths, 0, all);
+      w.PadPart(Turn, 0, all, 38);
+      w.CrashAt(64, 60);
+      w.DrumPart(Drums::Drive, 64, all);
+      w.LeadPart(MelodyC, 0, 64, all, 46);
+      break;
+    case 11:
+      w.DrumPart(Drums::Drive, 0, all);
+      w.BassPart(Turn, BassLine::Eighths, 0, all);
+      w.PadPart(Turn, 0, all, 36);
+      w.LeadPart(MelodyC, 0, 0, all, 46);
+      w.BellPart(Turn, 0, all, 8, 18);
+      break;
+    case 12:  // the boy leaves: a breakdown that builds into the blur at row 96
+      w.CrashAt(0, 48);
+      w.Silence(0);
+      w.PadPart(Dawn, 0, 96, 44);
+      w.BassPart(Dawn, BassLine::Long, 0, 64);
+      w.BellPart(Dawn, 0, 64, 4, 26);
+      w.Roll(64, 96);
+      w.RiserAt(32, 54);
+      w.Stab(96, ChordOf("Am"), 58);
+      w.DrumPart(Drums::Drive, 97, all);
+      w.BassPart(Theme, BassLine::Sixteenths, 98, all);
+      w.PadPart(Theme, 97, all, 36);
+      break;
+    case 13:  // the radial blur: driving
+      w.CrashAt(0);
+      w.DrumPart(Drums::Drive, 0, all);
+      w.BassPart(Theme, BassLine::Sixteenths, 0, all);
+      w.PadPart(Theme, 0, all, 34);
+      w.LeadPart(MelodyA, 0, 0, all, 48);
+      w.BellPart(Theme, 0, all, 2, 18);
+      break;
+    case 14:
+      w.DrumPart(Drums::Drive, 0, 112);
+      w.Roll(112, all);
+      w.BassPart(Lift, BassLine::Sixteenths, 0, all);
+      w.PadPart(Lift, 0, all, 34);
+      w.LeadPart(MelodyB, 12, 0, all, 44);
+      w.BellPart(Lift, 0, all, 2, 18);
+      break;
+    case 15:  // the rings
+      w.CrashAt(0);
+      w.DrumPart(Drums::Groove, 0, all);
+      w.BassPart(Turn, BassLine::Eighths, 0, all);
+      w.PadPart(Turn, 0, all, 38);
+      w.LeadPart(MelodyC, 0, 0, all, 46);
+      break;
+    case 16:
+      w.DrumPart(Drums::Groove, 0, all);
+      w.BassPart(Turn, BassLine::Eighths, 0, all);
+      w.PadPart(Turn, 0, all, 38);
+      w.LeadPart(MelodyC, 12, 0, all, 40);
+      w.BellPart(Turn, 0, all, 4, 20);
+      break;
+    case 17:
+      w.DrumPart(Drums::Drive, 0, all);
+      w.BassPart(Theme, BassLine::Sixteenths, 0, all);
+      w.PadPart(Theme, 0, all, 36);
+      w.LeadPart(MelodyA, 0, 0, all, 46);
+      break;
+    case 18:  // the rings give way to the polyhedron at row 80
+      w.DrumPart(Drums::Groove, 0, 72);
+      w.Roll(72, 80);
+      w.BassPart(Lift, BassLine::Eighths, 0, 80);
+      w.PadPart(Lift, 0, 80, 36);
+      w.LeadPart(MelodyB, 0, 0, 80, 44);
+      w.Silence(80);
+      w.CrashAt(80, 60);
+      w.Hit(80, Kick, InKick, 64);
+      w.PadPart(Home, 80, all, 42);
+      w.Put(80, Bass, N("A2"), InBass, 52);
+      w.BellPart(Home, 84, all, 4, 24);
+      break;
+    case 19:  // the polyhedron: calm
+      w.DrumPart(Drums::Calm, 0, all);
+      w.BassPart(Dawn, BassLine::Long, 0, all);
+      w.PadPart(Dawn, 0, all, 42);
+      w.BellPart(Dawn, 0, all, 4, 24);
+      break;
+    case 20:
+      w.DrumPart(Drums::HalfTime, 0, all);
+      w.BassPart(Turn, BassLine::Half, 0, all);
+      w.PadPart(Turn, 0, all, 38);
+      w.LeadPart(MelodyC, 0, 0, all, 38);
+      break;
+    case 21:  // the last climb
+      w.CrashAt(0);
+      w.DrumPart(Drums::Groove, 0, all);
+      w.BassPart(Theme, BassLine::Eighths, 0, all);
+      w.PadPart(Theme, 0, all, 38);
+      w.LeadPart(MelodyA, 0, 0, all, 46);
+      w.BellPart(Theme, 0, all, 4, 20);
+      break;
+    case 22:
+      w.DrumPart(Drums::Drive, 0, 112);
+      w.Roll(112, all);
+      w.BassPart(Lift, BassLine::Sixteenths, 0, all);
+      w.PadPart(Lift, 0, all, 36);
+      w.LeadPart(MelodyB, 12, 0, all, 44);
+      w.BellPart(Lift, 0, all, 2, 16);
+      break;
+    default:  // 23, the end: one last chord that dies away
+      w.Stab(0, ChordOf("Am"), 56);
+      w.Put(0, Lead, N("A5"), InLead, 44);
+      w.Put(0, Bell, N("A5"), InBell, 40);
+      w.Silence(64);
+      break;
+  }
+  return p;
+}
+
+}  // namespace
+
+XmModule ComposeSong() {
+  XmModule m;
+  m.Name = "zolvi";
+  m.Channels = ChannelCount;
+  m.Speed = SongSpeed;
+  m.Tempo = SongTempo;
+  m.Restart = 0;
+  for (int i = 0; i < SongOrders; ++i) {
+    m.Orders.push_back(static_cast<std::uint8_t>(i));
+    m.Patterns.push_back(Section(i));
+  }
+  m.Instruments = {MakeKick(), MakeSnare(), MakeClosedHat(), MakeOpenHat(), MakeCrash(),
+                   MakeBass(), MakePad(),   MakeLead(),      MakeBell(),    MakeRiser()};
+  // Spread the voices a little across the stereo field.
+  m.Instruments[InOpenHat - 1].Sample.Panning = 150;
+  m.Instruments[InClosedHat - 1].Sample.Panning = 150;
+  m.Instruments[InBell - 1].Sample.Panning = 90;
+  m.Instruments[InLead - 1].Sample.Panning = 140;
+  return m;
+}
+
+}  // namespace datagen
