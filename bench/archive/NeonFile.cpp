@@ -5,30 +5,39 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <vector>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 int main(int argc, char** argv) {
   if (argc != 4 || (std::strcmp(argv[1], "c") != 0 && std::strcmp(argv[1], "d") != 0)) {
     std::fputs("usage: neon_file c|d IN OUT\n", stderr);
     return 2;
   }
-  std::FILE* in = std::fopen(argv[2], "rb");
-  if (!in) {
+  // The input is mapped rather than copied in, as it is read only once.
+  const int fd = ::open(argv[2], O_RDONLY);
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0 || st.st_size > 0x7FFFFFFF) {
     std::perror(argv[2]);
     return 1;
   }
-  std::vector<std::uint8_t> data;
-  std::uint8_t block[1 << 16];
-  for (std::size_t got; (got = std::fread(block, 1, sizeof block, in)) > 0;) data.insert(data.end(), block, block + got);
-  std::fclose(in);
+  const auto size = static_cast<std::size_t>(st.st_size);
+  void* mapped = size ? ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0) : nullptr;
+  if (mapped == MAP_FAILED) {
+    std::perror(argv[2]);
+    return 1;
+  }
+  const auto* data = static_cast<const std::uint8_t*>(mapped);
+  static const std::uint8_t nothing = 0;
+  if (!data) data = &nothing;
 
   // The compressor's progress dots would only get in the way of timing.
   if (!std::freopen("/dev/null", "w", stdout)) return 1;
   const auto start = std::chrono::steady_clock::now();
   int length = 0;
-  const ByteBuffer result = argv[1][0] == 'c'
-                                ? NeonCompress(data.data(), static_cast<int>(data.size()), length)
-                                : NeonDecompress(data.data(), static_cast<int>(data.size()), length);
+  const ByteBuffer result = argv[1][0] == 'c' ? NeonCompress(data, static_cast<int>(size), length)
+                                              : NeonDecompress(data, static_cast<int>(size), length);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (!result) {
     std::fputs("neon_file: the codec refused the input\n", stderr);

@@ -4,7 +4,7 @@
 Builds the corpus (picture-like RGB data, text, random bytes), then times
 NEON compression against `compress -b 12` and NEON expansion against
 `compress -d` on the same data, each as a whole process run on files, best
-of several runs, and prints the speed ratios (above 1: NEON is faster).
+of several runs taken in turn, and prints the speed ratios (above 1: NEON is faster).
 
 Usage: bench/archive/neon_vs_ncompress.py [--build DIR] [--runs N]
 (needs build/bench/neon_file: cmake --build build --target neon_file)
@@ -53,22 +53,29 @@ def text(rng, size):
     return "".join(out).encode()[:size]
 
 
-def best_time(command, runs, ok_codes=(0,)):
-    best = None
+def timed(command, ok_codes=(0,)):
+    start = time.perf_counter()
+    result = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    elapsed = time.perf_counter() - start
+    if result.returncode not in ok_codes:
+        sys.exit(f"failed ({result.returncode}): {' '.join(command)}\n{result.stderr.decode()}")
+    return elapsed
+
+
+def best_times(first, second, runs, second_ok=(0,)):
+    """Best time of each command, the runs of the two taken in turn so that
+    a busy machine slows both alike."""
+    a = b = float("inf")
     for _ in range(runs):
-        start = time.perf_counter()
-        result = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        elapsed = time.perf_counter() - start
-        if result.returncode not in ok_codes:
-            sys.exit(f"failed ({result.returncode}): {' '.join(command)}\n{result.stderr.decode()}")
-        best = elapsed if best is None else min(best, elapsed)
-    return best
+        a = min(a, timed(first))
+        b = min(b, timed(second, second_ok))
+    return a, b
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--build", default="build", help="build directory (default: build)")
-    parser.add_argument("--runs", type=int, default=3, help="runs per measurement, best kept")
+    parser.add_argument("--runs", type=int, default=7, help="runs per measurement, best kept")
     args = parser.parse_args()
     neon = os.path.join(args.build, "bench", "neon_file")
     if not os.access(neon, os.X_OK):
@@ -87,11 +94,12 @@ def main():
         z_stream, z_back = corpus + ".Z", corpus + ".Z.back"
         shell = lambda cmd: ["sh", "-c", cmd]
 
-        t_neon_c = best_time([neon, "c", corpus, neon_stream], args.runs)
         # compress exits 2 when the output is not smaller; it still writes it.
-        t_z_c = best_time(shell(f"compress -b 12 -c < '{corpus}' > '{z_stream}'"), args.runs, (0, 2))
-        t_neon_d = best_time([neon, "d", neon_stream, neon_back], args.runs)
-        t_z_d = best_time(shell(f"compress -d -c < '{z_stream}' > '{z_back}'"), args.runs)
+        t_neon_c, t_z_c = best_times([neon, "c", corpus, neon_stream],
+                                     shell(f"compress -b 12 -c < '{corpus}' > '{z_stream}'"),
+                                     args.runs, (0, 2))
+        t_neon_d, t_z_d = best_times([neon, "d", neon_stream, neon_back],
+                                     shell(f"compress -d -c < '{z_stream}' > '{z_back}'"), args.runs)
 
         for name, path in (("NEON", neon_back), ("ncompress", z_back)):
             with open(path, "rb") as f:

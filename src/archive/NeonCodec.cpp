@@ -1,6 +1,7 @@
 #include "archive/NeonCodec.h"
 
 #include <array>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -24,38 +25,34 @@ constexpr std::array<std::uint16_t, 4096> Reverse12 = MakeReverse12();
 
 inline unsigned ReverseBits(unsigned value, int width) { return Reverse12[value] >> (12 - width); }
 
+// Between codes at most 7 bits are pending. Each code stores the next 8
+// bytes of the stream whole (whatever follows the pending bits is zero) and
+// moves on by the bytes that are now complete: no branch on the bit count,
+// at the price of 8 spare bytes at the end of the buffer.
 struct BitWriter {
   std::uint8_t* Buffer;
-  std::int64_t Position;  // byte that receives the next whole word
-  std::uint64_t Pending;  // the low PendingBits bits are not yet stored
-  int PendingBits;        // 0..31
+  std::int64_t Position;  // byte holding the next free bit
+  std::uint64_t Pending;  // the low PendingBits bits are not yet complete bytes
+  int PendingBits;        // 0..7
 };
 
-inline void PutCode(BitWriter& w, int code, int width) {
-  w.Pending = (w.Pending << width) | ReverseBits(static_cast<unsigned>(code), width);
+inline void PutBits(BitWriter& w, unsigned reversedCode, int width) {
+  w.Pending = (w.Pending << width) | reversedCode;
   w.PendingBits += width;
-  if (w.PendingBits >= 32) {
-    w.PendingBits -= 32;
-    const auto word = static_cast<std::uint32_t>(w.Pending >> w.PendingBits);
-    std::uint8_t* at = w.Buffer + w.Position;
-    at[0] = static_cast<std::uint8_t>(word >> 24);
-    at[1] = static_cast<std::uint8_t>(word >> 16);
-    at[2] = static_cast<std::uint8_t>(word >> 8);
-    at[3] = static_cast<std::uint8_t>(word);
-    w.Position += 4;
-  }
+  std::uint64_t word = (w.Pending << (63 - w.PendingBits)) << 1;  // first pending bit at bit 63
+  if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+  std::memcpy(w.Buffer + w.Position, &word, sizeof word);
+  w.Position += w.PendingBits >> 3;
+  w.PendingBits &= 7;
 }
 
-// Stores the bits still pending, zero-padded; the result is the stream
-// length, which always includes the byte holding the next free bit.
-inline std::int64_t FinishCodes(BitWriter& w) {
-  const std::uint64_t bits = w.Pending & ((std::uint64_t{1} << w.PendingBits) - 1);
-  const std::uint64_t aligned = bits << (32 - w.PendingBits);  // first pending bit at bit 31
-  const int whole = w.PendingBits / 8;
-  for (int k = 0; k <= whole; ++k)
-    w.Buffer[w.Position + k] = static_cast<std::uint8_t>(aligned >> (24 - 8 * k));
-  return w.Position + whole + 1;
+inline void PutCode(BitWriter& w, int code, int width) {
+  PutBits(w, ReverseBits(static_cast<unsigned>(code), width), width);
 }
+
+// The stream length: up to and including the byte that holds the next free
+// bit (already stored, zero-padded, by the last code).
+inline std::int64_t FinishCodes(const BitWriter& w) { return w.Position + 1; }
 
 struct BitReader {
   const std::uint8_t* Data;
@@ -86,6 +83,7 @@ inline bool GetCode(BitReader& r, int width, int& code) {
 // slots that were used.
 constexpr int HashBits = 16;
 constexpr std::uint32_t HashMask = (1u << HashBits) - 1;
+static_assert(HashBits <= 16, "used slots are kept as 16-bit numbers");
 
 struct Dictionary {
   std::int32_t Length[NeonDictionarySize];
@@ -121,16 +119,34 @@ struct Coder {
   static std::uint32_t KeyOf(int prefix, std::uint8_t byte) {
     return static_cast<std::uint32_t>(prefix) << 8 | byte;
   }
+  static std::uint32_t FirstSlot(std::uint32_t key) { return (key * 0x9E3779B1u) >> (32 - HashBits); }
+  // Walks on from `slot` to the key's slot or the free one where it would
+  // go, and returns what that slot holds.
+  std::uint32_t Probe(std::uint32_t key, std::uint32_t& slot) const {
+    for (;; slot = (slot + 1) & HashMask) {
+      const std::uint32_t held = Slots[slot];
+      if (held == 0 || (held >> 12) == key) return held;  // (the key of "\0\0" is 0)
+    }
+  }
   // The code of the key's string, or -1 with `slot` at the free slot where
   // it would go.
   int Find(std::uint32_t key, std::uint32_t& slot) const {
-    // The byte picks the high bits, the prefix code the low ones: cheap,
-    // and spread well enough for codes below 4096.
-    for (slot = (key * 0x9E3779B1u) >> (32 - HashBits);; slot = (slot + 1) & HashMask) {
-      const std::uint32_t held = Slots[slot];
-      if (held == 0) return -1;  // (before the key test: the key of "\0\0" is 0)
-      if ((held >> 12) == key) return static_cast<int>(held & 0xFFF);
+    slot = FirstSlot(key);
+    const std::uint32_t held = Probe(key, slot);
+    return held ? static_cast<int>(held & 0xFFF) : -1;
+  }
+  // After the next free code moved on: widens the codes at 512, 1024 and
+  // 2048; true when the dictionary is full (4094), so that the caller writes
+  // the clear code and resets.
+  bool WidenOrCheckFull() {
+    switch (NextCode) {
+      case 512: Width = 10; break;
+      case 1024: Width = 11; break;
+      case 2048: Width = 12; break;
+      case NeonDictionarySize - 2: return true;
+      default: break;
     }
+    return false;
   }
   void Reset() {
     for (int i = 0; i < UsedCount; ++i) Slots[UsedSlots[i]] = 0;
@@ -146,16 +162,40 @@ struct Coder {
     if (length > NeonMaxString) return false;
     Slots[slot] = key << 12 | static_cast<std::uint32_t>(NextCode);
     UsedSlots[UsedCount++] = static_cast<std::uint16_t>(slot);
-    switch (++NextCode) {
-      case 512: Width = 10; break;
-      case 1024: Width = 11; break;
-      case 2048: Width = 12; break;
-      case NeonDictionarySize - 2: return true;
-      default: break;
-    }
-    return false;
+    ++NextCode;
+    if ((NextCode & 511) != 0 && NextCode != NeonDictionarySize - 2) [[likely]] return false;
+    return WidenOrCheckFull();
   }
 };
+
+// The current match W of the greedy coder: its code and its length.
+struct Match {
+  int Code;
+  int Length;
+};
+
+// One step of the greedy coder: W + byte either is a known string and
+// becomes W, or W's code goes out, W + byte is added and W restarts at byte.
+[[gnu::always_inline]] inline void CodeNextByte(Coder& coder, BitWriter& writer, Match& w,
+                                                std::uint8_t byte) {
+  const std::uint32_t key = Coder::KeyOf(w.Code, byte);
+  std::uint32_t slot = Coder::FirstSlot(key);
+  std::uint32_t held = coder.Slots[slot];
+  if (held != 0 && (held >> 12) != key) [[unlikely]] held = coder.Probe(key, slot);
+  if (held != 0) {
+    w.Code = static_cast<int>(held & 0xFFF);
+    if (++w.Length > NeonMaxString - 1) [[unlikely]] std::fputs("Aiee\n", stdout);
+    return;
+  }
+  PutCode(writer, w.Code, coder.Width);
+  if (coder.AddAndCheckFull(key, slot, w.Length + 1)) [[unlikely]] {
+    // Full: the clear code goes out at 12 bits and coding starts afresh.
+    PutCode(writer, NeonClearCode, coder.Width);
+    coder.Reset();
+  }
+  w.Code = byte;
+  w.Length = 1;
+}
 
 void StoreLength(std::uint8_t* at, std::int32_t value) {
   const auto u = static_cast<std::uint32_t>(value);
@@ -227,9 +267,10 @@ int DictionaryCodeWidth() { return NeonDictionary.Width; }
 ByteBuffer NeonCompress(const std::uint8_t* data, int length, int& streamLength) {
   if (length < 0 || (length > 0 && !data)) return nullptr;
   // At most 12 bits per input byte, the clear codes (one per 3836 added
-  // strings at most), the first clear code, the end code, the partial byte.
+  // strings at most), the first clear code, the end code, the partial byte,
+  // and the writer's 8 spare bytes.
   const std::int64_t maxCodes = std::int64_t{length} + length / 3000 + 4;
-  const std::int64_t capacity = NeonHeaderBytes + (maxCodes * 12 + 7) / 8 + 1;
+  const std::int64_t capacity = NeonHeaderBytes + (maxCodes * 12 + 7) / 8 + 1 + 8;
   if (capacity > std::numeric_limits<int>::max()) return nullptr;
   ByteBuffer stream = AllocateBytes(static_cast<std::size_t>(capacity));
   if (!stream) return nullptr;
@@ -244,29 +285,19 @@ ByteBuffer NeonCompress(const std::uint8_t* data, int length, int& streamLength)
   if (length > 0) {
     ProgressDots dots(length);
     std::int64_t nextDot = dots.At(0);
-    int code = data[0];  // the current match W, as its code
-    int matched = 1;     // and its length
-    for (int i = 1; i < length; ++i) {
-      if (i == nextDot) [[unlikely]] nextDot = dots.At(i);
-      const std::uint8_t byte = data[i];
-      const std::uint32_t key = Coder::KeyOf(code, byte);
-      std::uint32_t slot;
-      const int longer = coder.Find(key, slot);
-      if (longer >= 0) {
-        code = longer;
-        if (++matched > NeonMaxString - 1) [[unlikely]] std::fputs("Aiee\n", stdout);
-        continue;
+    Match match{data[0], 1};
+    const std::uint8_t* next = data + 1;
+    const std::uint8_t* const end = data + length;
+    while (next < end) {
+      // Between two progress dots the loop runs without looking at them.
+      const std::uint8_t* const stop = nextDot < 0 || nextDot >= length ? end : data + nextDot;
+      for (; next < stop; ++next) CodeNextByte(coder, writer, match, *next);
+      if (next < end) {
+        nextDot = dots.At(next - data);
+        CodeNextByte(coder, writer, match, *next++);
       }
-      PutCode(writer, code, coder.Width);
-      if (coder.AddAndCheckFull(key, slot, matched + 1)) {
-        // Full: the clear code goes out at 12 bits and coding starts afresh.
-        PutCode(writer, NeonClearCode, coder.Width);
-        coder.Reset();
-      }
-      code = byte;
-      matched = 1;
     }
-    PutCode(writer, code, coder.Width);
+    PutCode(writer, match.Code, coder.Width);
   }
   PutCode(writer, NeonEndCode, coder.Width);
   coder.Store();

@@ -1,6 +1,7 @@
 #include "display/CaptureBackend.h"
 
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <chrono>
@@ -19,6 +20,9 @@
 #include "display/Yuv420.h"
 
 namespace {
+
+std::atomic<int> StopSoon{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 constexpr std::array<DisplayModeInfo, 1> CaptureModes{{{0x10E, 320, 200, 1, 16, 0xE0000000}}};
 
@@ -66,6 +70,8 @@ std::string TailOf(const std::string& path) {
 }
 
 }  // namespace
+
+void StopRecordingSoon() { StopSoon.store(1); }
 
 CaptureKind CaptureKindFor(const std::string& path) {
   if (path.empty()) return CaptureKind::Unknown;
@@ -359,7 +365,7 @@ void CCaptureBackend::WaitForRetrace() {
 std::uint64_t CCaptureBackend::RefreshCount() { return S->Refreshes; }
 
 int CCaptureBackend::KeyPending() {
-  if (S->Settings.KeyAtRefresh == 0) S->Key = true;
+  if (S->Settings.KeyAtRefresh == 0 || StopSoon.load() != 0) S->Key = true;
   return S->Key ? 1 : 0;
 }
 

@@ -32,6 +32,10 @@ struct CaptureSettings {
   std::function<void()> OnRefresh;    // runs at every refresh boundary
 };
 
+// Safe to call from a signal handler: the recording ends at the next key
+// test, as if a key had been pressed, and what was recorded is kept.
+void StopRecordingSoon();
+
 class CCaptureBackend final : public CDisplayBackend {
  public:
   explicit CCaptureBackend(CaptureSettings settings);

@@ -1,5 +1,6 @@
 #include "driver/PlatformSetup.h"
 
+#include <csignal>
 #include <memory>
 
 #include "display/CaptureBackend.h"
@@ -10,6 +11,8 @@ namespace {
 
 std::unique_ptr<CDisplayBackend> Backend;
 CCaptureBackend* Recording = nullptr;
+
+void StopRecordingOnSignal(int) { StopRecordingSoon(); }
 
 void SoundToRecording(const std::int16_t* stereo, int frames, void* user) {
   static_cast<CCaptureBackend*>(user)->AddAudio(stereo, frames);
@@ -42,6 +45,9 @@ void SetUpDisplay(const ProgramOptions& options, std::uint32_t refreshRate) {
     auto recording = std::make_unique<CCaptureBackend>(std::move(capture));
     Recording = recording.get();
     KitSetAudioSink(SoundToRecording, Recording);
+    // Ctrl+C ends the show early, and the recording so far is finished.
+    std::signal(SIGINT, StopRecordingOnSignal);
+    std::signal(SIGTERM, StopRecordingOnSignal);
     Backend = std::move(recording);
   } else {
     WindowSettings window;

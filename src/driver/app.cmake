@@ -1,16 +1,18 @@
 # The zolvi program: the main routine over the runtime, the display and the
 # sound kit, with the show's scenes or, until they exist, plain stand-ins.
-# ZOLVI_PLACEHOLDER_SCENES builds the stand-ins even where the show exists,
-# to try the platform without a data set.
+# The stand-ins are always built: the tests run the platform on them without
+# a data set. ZOLVI_PLACEHOLDER_SCENES puts them into zolvi itself.
+add_library(zolvi_placeholder_show STATIC ${CMAKE_CURRENT_LIST_DIR}/placeholder/PlaceholderShow.cpp)
+target_link_libraries(zolvi_placeholder_show PUBLIC zolvi_runtime)
+
 option(ZOLVI_PLACEHOLDER_SCENES "Build zolvi with plain stand-in scenes" OFF)
 if(TARGET zolvi_show AND NOT ZOLVI_PLACEHOLDER_SCENES)
   set(ZOLVI_SCENES zolvi_show)
 else()
-  add_library(zolvi_placeholder_show STATIC ${CMAKE_CURRENT_LIST_DIR}/placeholder/PlaceholderShow.cpp)
-  target_link_libraries(zolvi_placeholder_show PUBLIC zolvi_runtime)
   set(ZOLVI_SCENES zolvi_placeholder_show)
 endif()
 set(ZOLVI_SCENES ${ZOLVI_SCENES} PARENT_SCOPE)
+set(ZOLVI_MAIN_SOURCE ${CMAKE_CURRENT_LIST_DIR}/Main.cpp PARENT_SCOPE)
 
 if(TARGET zolvi_sound)
   add_executable(zolvi ${CMAKE_CURRENT_LIST_DIR}/Main.cpp)

@@ -224,6 +224,17 @@ TEST(NeonCodec, LongRunStopsGrowingAt1024ByteStrings) {
   EXPECT_EQ(back, zeros);
 }
 
+// Ten dots for ten bytes or more, one a byte below that.
+TEST(NeonCodec, CompressorPrintsTenthsAsDots) {
+  for (std::size_t n : {1u, 3u, 9u, 10u, 11u, 19u, 1000u, 123457u}) {
+    const Bytes in = RandomBytes(n, 9);
+    testing::internal::CaptureStdout();
+    int length = 0;
+    ByteBuffer stream = NeonCompress(in.data(), static_cast<int>(n), length);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string(n < 10 ? n : 10, '.')) << n;
+  }
+}
+
 TEST(NeonCodec, DictionaryOperations) {
   ResetDictionary();
   EXPECT_EQ(DictionaryNextCode(), 258);

@@ -14,14 +14,14 @@
 
 extern char** environ;
 
-namespace {
-
 void WriteFile(const std::string& path, const std::string& text) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return;
   std::fwrite(text.data(), 1, text.size(), f);
   std::fclose(f);
 }
+
+namespace {
 
 void Put16(std::string& s, unsigned v) {
   s += static_cast<char>(v & 0xFF);

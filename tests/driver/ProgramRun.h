@@ -24,6 +24,7 @@ ProgramResult RunProgram(const ProgramRunOptions& options);
 // A fresh empty directory under the system's temporary directory.
 std::string MakeTempDir();
 std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& text);
 bool FileExists(const std::string& path);
 // Writes a small valid XM module of silence: `orders` order entries, each
 // pattern `rows` rows long, at the given speed and tempo.

@@ -1,5 +1,5 @@
 // The show in a real window on a virtual X server: a frame must reach the
-// screen. The server writes its screen to a file that is read while the
+// screen (the main routine over the plain stand-in scenes, no data set). The server writes its screen to a file that is read while the
 // program runs.
 #include <gtest/gtest.h>
 
@@ -48,17 +48,12 @@ TEST(Window, AFrameReachesTheScreenUnderXvfb) {
   const std::string dir = MakeTempDir();
   const std::string screens = dir + "/screen";
   ASSERT_EQ(std::system(("mkdir -p '" + screens + "'").c_str()), 0);
-#ifndef ZOLVI_PLACEHOLDER_SHOW
-  if (!FileExists(ZOLVI_BINARY_DIR "/data/zolvi.pm") || !FileExists(ZOLVI_BINARY_DIR "/data/font.raw") ||
-      std::system(("cp -r '" ZOLVI_BINARY_DIR "/data/.' '" + dir + "/'").c_str()) != 0)
-    GTEST_SKIP() << "no data set built";
-#endif
   WriteTinyModule(dir + "/inzolvi.xm", 24, 128, 1, 255);
 
   ProgramRunOptions o;
   // The last scene alone: 180 frames, about 2.6 seconds.
   o.Args = {"xvfb-run", "-a", "-s", "-screen 0 1024x768x24 -br -fbdir " + screens,
-            ZOLVI_BINARY_DIR "/zolvi", "--data", dir, "--from", "11"};
+            ZOLVI_BINARY_DIR "/tests/zolvi-standin", "--data", dir, "--from", "11"};
   o.Env = {{"SDL_AUDIODRIVER", "dummy"}, {"SDL_VIDEODRIVER", std::nullopt}};
   // Under the leak checker: the X, D-Bus and GL libraries behind a window
   // keep memory to the end by design; the program's own leaks are checked
@@ -78,9 +73,7 @@ TEST(Window, AFrameReachesTheScreenUnderXvfb) {
   EXPECT_NE(r.Out.find("a\nb\nc\nd\n"), std::string::npos) << r.Out << r.Err;
   // The window is 960x720 of the 1024x768 screen (sampled every 4th pixel).
   EXPECT_GT(best.Lit, 240L * 180 / 2);
-#ifdef ZOLVI_PLACEHOLDER_SHOW
   EXPECT_GT(best.White, 240L * 180 / 2);  // the stand-in last scene is plain white
-#endif
   std::system(("rm -rf '" + dir + "'").c_str());
 }
 

@@ -76,6 +76,30 @@ void PaintDisc(Canvas& c, double cx, double cy, double radius, Rgb colour, doubl
   }
 }
 
+TextStyle CaptionStyle(Rgb top, Rgb bottom, double shadow, int spacing) {
+  TextStyle s;
+  s.Top = top;
+  s.Bottom = bottom;
+  s.ShadowStrength = shadow;
+  s.ShadowOffset = 1;
+  s.Spacing = spacing;
+  return s;
+}
+
+TextStyle HeadlineStyle(Rgb top, Rgb bottom, Rgb outline, int outlineWidth, Rgb glow, double glowStrength,
+                        double shadow, int spacing) {
+  TextStyle s;
+  s.Top = top;
+  s.Bottom = bottom;
+  s.Outline = outline;
+  s.OutlineWidth = outlineWidth;
+  s.Glow = glow;
+  s.GlowStrength = glowStrength;
+  s.ShadowStrength = shadow;
+  s.Spacing = spacing;
+  return s;
+}
+
 int PaintText(Canvas& c, TextSetter& font, int size, const std::string& utf8, int x, int y,
               const TextStyle& style) {
   font.SetSize(size);

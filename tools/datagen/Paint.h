@@ -36,6 +36,12 @@ struct TextStyle {
   int Spacing = 0;          // extra pixels between letters
 };
 
+// A caption: the fill and a one-pixel drop shadow.
+TextStyle CaptionStyle(Rgb top, Rgb bottom, double shadow, int spacing);
+// A headline: the fill, an outline, a glow behind and a drop shadow.
+TextStyle HeadlineStyle(Rgb top, Rgb bottom, Rgb outline, int outlineWidth, Rgb glow, double glowStrength,
+                        double shadow, int spacing);
+
 // Sets one line with its baseline at y; x < 0 centres it on the canvas.
 // Returns the left edge used.
 int PaintText(Canvas& c, TextSetter& font, int size, const std::string& utf8, int x, int y,

@@ -134,24 +134,11 @@ Canvas PaintLogo(Fonts& fonts) {
       c.Ref(x, y) = base;
     }
   }
-  TextStyle big;
-  big.Top = HexRgb(0xfff0b0);
-  big.Bottom = HexRgb(0xc07818);
-  big.Outline = HexRgb(0x1a0c02);
-  big.OutlineWidth = 2;
-  big.Glow = HexRgb(0xffc040);
-  big.GlowStrength = 0.45;
+  TextStyle big = HeadlineStyle(HexRgb(0xfff0b0), HexRgb(0xc07818), HexRgb(0x1a0c02), 2, HexRgb(0xffc040), 0.45, 0.7, 2);
   big.GlowRadius = 8;
-  big.ShadowStrength = 0.7;
   big.ShadowOffset = 4;
-  big.Spacing = 2;
   PaintText(c, fonts.SansBold, 78, "ZOLVI", -1, 128, big);
-  TextStyle small;
-  small.Top = HexRgb(0xe0e8ff);
-  small.Bottom = HexRgb(0xa8b8f0);
-  small.ShadowStrength = 0.8;
-  small.ShadowOffset = 1;
-  small.Spacing = 1;
+  const TextStyle small = CaptionStyle(HexRgb(0xe0e8ff), HexRgb(0xa8b8f0), 0.8, 1);
   PaintText(c, fonts.SansBold, 10, "320 x 200  *  16-BIT COLOUR  *  XM MUSIC", -1, 160, small);
   PaintVignette(c, 0.5);
   return c;
@@ -180,12 +167,7 @@ Canvas PaintLogo2(Fonts& fonts) {
   PaintMaskWith(c, letters, 0, 0, [](int, int y) {
     return MixRgb(HexRgb(0x2a0838), HexRgb(0x6a1048), Clamp((y - 70) / 60.0, 0.0, 1.0));
   });
-  TextStyle small;
-  small.Top = Rgb{1, 1, 1};
-  small.Bottom = HexRgb(0xffe0c0);
-  small.ShadowStrength = 0.8;
-  small.ShadowOffset = 1;
-  small.Spacing = 4;
+  const TextStyle small = CaptionStyle(Rgb{1, 1, 1}, HexRgb(0xffe0c0), 0.8, 4);
   PaintText(c, fonts.SansBold, 12, "THE RINGS TURN", -1, 40, small);
   PaintVignette(c, 0.45);
   return c;
@@ -239,12 +221,8 @@ Canvas PaintPanel(Fonts& fonts) {
       c.Ref(x, y) = p;
     }
   }
-  TextStyle letter;
-  letter.Top = Rgb{1, 1, 1};
-  letter.Bottom = HexRgb(0xe0f0ff);
-  letter.Outline = HexRgb(0x101840);
-  letter.OutlineWidth = 2;
-  letter.ShadowStrength = 0.6;
+  TextStyle letter = HeadlineStyle(Rgb{1, 1, 1}, HexRgb(0xe0f0ff), HexRgb(0x101840), 2, Rgb{}, 0.0, 0.6, 0);
+  letter.ShadowOffset = 2;
   const char* word[5] = {"Z", "O", "L", "V", "I"};
   for (int i = 0; i < 5; ++i) PaintText(c, fonts.SansBold, 34, word[i], -1, 42 + i * 38, letter);
   return c;
@@ -281,24 +259,27 @@ Canvas PaintWide() {
 
 Canvas PaintDiscTexture() {
   Canvas c(128, 256);
-  // Columns run outward from the centre of the disc, rows around it: eight
-  // petals of coloured bands, with black gaps that the show leaves open.
+  // Columns run outward from the centre of the disc, rows around it. Bands
+  // wind outward in a four-armed spiral; thin black lanes between them are
+  // left open by the show, and the rim swells in eight soft lobes.
   for (int row = 0; row < 256; ++row) {
+    const double angle = row / 256.0 * 2.0 * Pi;
+    const double lobe = 0.5 + 0.5 * Cosine(angle * 8.0);
+    const double reach = 104.0 + 22.0 * lobe;
     for (int col = 0; col < 128; ++col) {
-      const double angle = row / 256.0 * 2.0 * Pi;
-      const double petal = std::fabs(Sine(angle * 4.0));  // 8 lobes
-      const double reach = 40.0 + 80.0 * petal;
       Rgb colour{0, 0, 0};
-      if (col < 12) {
-        colour = MixRgb(HexRgb(0xfffbe0), HexRgb(0xffd040), col / 12.0);
-      } else if (col < reach) {
-        const double t = col / reach;
-        const double band = Sine(col * 0.45 + petal * 3.0);
-        if (band > -0.55) {
-          colour = ScaleRgb(Hue(0.55 + t * 0.5 + petal * 0.1), 0.55 + 0.45 * (band + 0.55) / 1.55);
-          if (band < -0.35) colour = ScaleRgb(colour, 0.35);  // a dark rim before each gap
+      const double t = col / reach;
+      if (col < 10) {
+        colour = MixRgb(HexRgb(0xfffbe8), HexRgb(0xffd050), col / 10.0);
+      } else if (t < 1.0) {
+        const double band = Sine(col * 0.32 - angle * 4.0);
+        if (band > -0.72) {
+          const double shade = 0.6 + 0.4 * (band + 0.72) / 1.72;
+          colour = ScaleRgb(Hue(0.62 + t * 0.45 + 0.05 * Sine(angle * 4.0)), shade);
+          colour = MixRgb(colour, Rgb{1, 1, 1}, SmoothStep(0.85, 1.0, band) * 0.45);
+          if (band < -0.6) colour = ScaleRgb(colour, 0.45);  // a dark seam before each lane
         }
-        if (col > reach - 3) colour = ScaleRgb(colour, 0.4);
+        if (t > 0.96) colour = ScaleRgb(colour, 0.5);  // a darker rim
       }
       c.Ref(col, row) = colour;
     }

@@ -43,25 +43,12 @@ Canvas PaintTitle(Fonts& fonts) {
   PaintHills(c, 186, 26, HexRgb(0x1c0b22), 14U, 60.0);
   PaintVignette(c, 0.5);
 
-  TextStyle big;
-  big.Top = HexRgb(0xfff4c8);
-  big.Bottom = HexRgb(0xf0a040);
-  big.Outline = HexRgb(0x2a0a20);
-  big.OutlineWidth = 2;
-  big.Glow = HexRgb(0xff9040);
-  big.GlowStrength = 0.55;
+  TextStyle big = HeadlineStyle(HexRgb(0xfff4c8), HexRgb(0xf0a040), HexRgb(0x2a0a20), 2, HexRgb(0xff9040), 0.55, 0.6, 4);
   big.GlowRadius = 7;
-  big.ShadowStrength = 0.6;
   big.ShadowOffset = 3;
-  big.Spacing = 4;
   PaintText(c, fonts.SerifBold, 58, "ZOLVI", -1, 84, big);
 
-  TextStyle small;
-  small.Top = HexRgb(0xffe6d0);
-  small.Bottom = HexRgb(0xffc8a0);
-  small.ShadowStrength = 0.7;
-  small.ShadowOffset = 1;
-  small.Spacing = 2;
+  const TextStyle small = CaptionStyle(HexRgb(0xffe6d0), HexRgb(0xffc8a0), 0.7, 2);
   PaintText(c, fonts.Sans, 11, "A REAL-TIME AUDIOVISUAL SHOW", -1, 104, small);
   PaintRule(c, 110, 50, 270, HexRgb(0xffd0a0));
   return c;
@@ -95,23 +82,12 @@ Canvas PaintCredits(Fonts& fonts, int page) {
   PaintGlow(c, 60 + 100 * (page - 1), 30, 140, HexRgb(p.Glow), 0.25);
   PaintVignette(c, 0.55);
 
-  TextStyle heading;
-  heading.Top = Rgb{1, 1, 1};
-  heading.Bottom = HexRgb(p.Accent);
-  heading.Outline = HexRgb(p.Top);
-  heading.OutlineWidth = 1;
-  heading.Glow = HexRgb(p.Glow);
-  heading.GlowStrength = 0.35;
-  heading.ShadowStrength = 0.5;
-  heading.Spacing = 3;
+  const TextStyle heading =
+      HeadlineStyle(Rgb{1, 1, 1}, HexRgb(p.Accent), HexRgb(p.Top), 1, HexRgb(p.Glow), 0.35, 0.5, 3);
   PaintText(c, fonts.SansBold, 24, p.Heading, -1, 52, heading);
   PaintRule(c, 62, 40, 280, HexRgb(p.Accent));
 
-  TextStyle line;
-  line.Top = Rgb{1, 1, 1};
-  line.Bottom = HexRgb(p.Accent);
-  line.ShadowStrength = 0.75;
-  line.ShadowOffset = 1;
+  const TextStyle line = CaptionStyle(Rgb{1, 1, 1}, HexRgb(p.Accent), 0.75, 0);
   for (int i = 0; i < 4; ++i) PaintText(c, fonts.Sans, 13, p.Lines[i], -1, 92 + i * 24, line);
   return c;
 }
@@ -139,22 +115,10 @@ Canvas PaintEnd(Fonts& fonts) {
   }
   PaintVignette(c, 0.6);
 
-  TextStyle big;
-  big.Top = HexRgb(0xf8f4ff);
-  big.Bottom = HexRgb(0x9ab4ff);
-  big.Outline = HexRgb(0x02040c);
-  big.OutlineWidth = 1;
-  big.Glow = HexRgb(0x4060c0);
-  big.GlowStrength = 0.5;
-  big.ShadowStrength = 0.6;
-  big.Spacing = 6;
+  const TextStyle big =
+      HeadlineStyle(HexRgb(0xf8f4ff), HexRgb(0x9ab4ff), HexRgb(0x02040c), 1, HexRgb(0x4060c0), 0.5, 0.6, 6);
   PaintText(c, fonts.SerifBold, 40, "THE END", 28, 96, big);
-  TextStyle small;
-  small.Top = HexRgb(0xc8d4ff);
-  small.Bottom = HexRgb(0x8ea4e0);
-  small.ShadowStrength = 0.6;
-  small.ShadowOffset = 1;
-  small.Spacing = 1;
+  const TextStyle small = CaptionStyle(HexRgb(0xc8d4ff), HexRgb(0x8ea4e0), 0.6, 1);
   PaintText(c, fonts.Sans, 11, "zolvi has played its last scene", 30, 120, small);
   return c;
 }

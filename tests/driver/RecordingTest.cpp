@@ -1,0 +1,80 @@
+// Recordings of the show: frame-exact, deterministic, lossless where asked.
+// They run the main routine over the plain stand-in scenes, which need no
+// data set: what is tested is the recording, not the scenes.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "ShowFixture.h"
+
+namespace {
+
+using Recording = ShowFixture;
+
+TEST_F(Recording, EveryRefreshIsOneFrameWithItsExactShareOfSound) {
+  AddModule();
+  const std::string frames = Dir + "/frames/";
+  // A key at refresh 50: scene 1 ends then, scenes 3, 7 and 8 draw one more
+  // frame each (their key test is at the foot), one refresh apiece.
+  const ProgramResult r = Run({"--capture", frames, "--key-at", "50"}, "", StandIn);
+  EXPECT_EQ(r.Status, 1) << r.Out << r.Err;
+  EXPECT_TRUE(FileExists(frames + "frame-000052.png"));
+  EXPECT_FALSE(FileExists(frames + "frame-000053.png"));
+  // The sound: exactly 48000/70 samples per refresh, whole over the run.
+  const std::string wav = ReadFile(frames + "sound.wav");
+  ASSERT_GE(wav.size(), 44u);
+  EXPECT_EQ((wav.size() - 44) / 4, 53u * 48000 / 70);
+  // Refresh 0 shows the cleared screen; then the first scene's frames.
+  EXPECT_EQ(PngPixel(frames + "frame-000000.png", 0, 0), (std::vector<std::uint8_t>{0, 0, 0}));
+  EXPECT_EQ(PngPixel(frames + "frame-000010.png", 160, 100), (std::vector<std::uint8_t>{0, 0, 255}));
+}
+
+TEST_F(Recording, TwoLosslessRecordingsAreBitIdentical) {
+  AddModule();
+  const ProgramResult a = Run({"--capture", Dir + "/a.mkv", "--key-at", "400"}, "", StandIn);
+  const ProgramResult b = Run({"--capture", Dir + "/b.mkv", "--key-at", "400"}, "", StandIn);
+  ASSERT_EQ(a.Status, 1) << a.Out << a.Err;
+  ASSERT_EQ(b.Status, 1) << b.Out << b.Err;
+  const std::string first = ReadFile(Dir + "/a.mkv");
+  EXPECT_GT(first.size(), 1000u);
+  EXPECT_TRUE(first == ReadFile(Dir + "/b.mkv"));
+
+  // Lossless: the video decodes to exactly the frames of a PNG recording.
+  const ProgramResult c = Run({"--capture", Dir + "/frames/", "--key-at", "400"}, "", StandIn);
+  ASSERT_EQ(c.Status, 1) << c.Out << c.Err;
+  ProgramRunOptions decode;
+  decode.Args = {"ffmpeg", "-v", "error", "-i", Dir + "/a.mkv", "-f", "rawvideo", "-pix_fmt", "rgb24",
+                 Dir + "/a.rgb"};
+  ASSERT_EQ(RunProgram(decode).Status, 0);
+  const std::string decoded = ReadFile(Dir + "/a.rgb");
+  const std::size_t frameBytes = 320 * 200 * 3;
+  ASSERT_EQ(decoded.size() % frameBytes, 0u);
+  ASSERT_GE(decoded.size() / frameBytes, 400u);
+  for (const std::size_t frame : {0u, 1u, 250u, 399u}) {
+    char name[48];
+    std::snprintf(name, sizeof name, "/frames/frame-%06zu.png", frame);
+    EXPECT_TRUE(decoded.compare(frame * frameBytes, frameBytes, PngPixels(Dir + name)) == 0) << frame;
+  }
+  // As many frames in the video as in the directory.
+  const std::size_t frames = decoded.size() / frameBytes;
+  char last[48], past[48];
+  std::snprintf(last, sizeof last, "/frames/frame-%06zu.png", frames - 1);
+  std::snprintf(past, sizeof past, "/frames/frame-%06zu.png", frames);
+  EXPECT_TRUE(FileExists(Dir + last));
+  EXPECT_FALSE(FileExists(Dir + past));
+}
+
+TEST_F(Recording, VideoRecordingKeepsThePixelsAndMarksTheAspect) {
+  AddModule();
+  const ProgramResult r = Run({"--capture", Dir + "/show.mp4", "--key-at", "20"}, "", StandIn);
+  ASSERT_EQ(r.Status, 1) << r.Out << r.Err;
+  EXPECT_NE(r.Err.find("Recording"), std::string::npos);
+  ProgramRunOptions probe;
+  probe.Args = {"ffprobe", "-hide_banner", Dir + "/show.mp4"};
+  const ProgramResult p = RunProgram(probe);
+  EXPECT_NE(p.Err.find("320x200 [SAR 6:5 DAR 48:25]"), std::string::npos) << p.Err;
+  EXPECT_NE(p.Err.find("Audio: aac"), std::string::npos) << p.Err;
+  EXPECT_FALSE(FileExists(Dir + "/show.mp4.part"));
+}
+
+}  // namespace
