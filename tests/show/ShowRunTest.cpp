@@ -151,6 +151,14 @@ TEST_F(ShowRun, WholeShowRecordedFrameByFrame) {
   ASSERT_EQ(spans.size(), static_cast<std::size_t>(SceneCount)) << "the music never reaches a cue";
   for (int scene : {3, 4, 5, 6}) EXPECT_EQ(spans[scene - 1].Frames(), scene == 3 ? 60 : 61);
   EXPECT_EQ(spans[10].Frames(), 180);
+  // Where a start at a later scene puts the music: the song position at
+  // which that scene begins in this run.
+  for (int scene = 1; scene <= SceneCount; ++scene) {
+    const int before = spans[static_cast<std::size_t>(scene - 1)].First - 1;
+    EXPECT_EQ(music[static_cast<std::size_t>(before)].Position,
+              static_cast<std::uint32_t>(SceneStartPosition[scene - 1]))
+        << "scene " << scene;
+  }
 
   // Every scene's first two frames where its cue or frame count puts
   // them, and the very last frame of the show with nothing after it.
