@@ -45,10 +45,13 @@ struct Kit {
   std::atomic<int> PlayingHandle{0};
   OutputChoice Choice = OutputChoice::SystemDefault;
   std::string DeviceName;
+  // Should the process end without KitClose, the members go in reverse
+  // order: the timer thread first, then the output and its audio thread,
+  // then the renderer, and the modules they play only after all of them.
   AudioSubsystem Audio;
+  std::vector<std::unique_ptr<KitModule>> Modules;
   std::unique_ptr<ChunkRenderer> Renderer;
   std::unique_ptr<AudioOutput> Output;
-  std::vector<std::unique_ptr<KitModule>> Modules;
   KitModule* Playing = nullptr;
   int NextHandle = 1;
   RefreshTimer Timer;
