@@ -200,6 +200,23 @@ struct Match {
   w.Length = 1;
 }
 
+// Copies a string of the expander's output that ends at or before `to`.
+// Short ones go as two 8-byte words, read before they are written, when
+// `room` (the bytes left from `to` to the end of the output) allows: the
+// spare bytes written beyond the string are overwritten by the strings that
+// follow it.
+inline void CopyString(std::uint8_t* to, const std::uint8_t* from, int length, std::int64_t room) {
+  if (length <= 16 && room >= 16) {
+    std::uint64_t first, second;
+    std::memcpy(&first, from, 8);
+    std::memcpy(&second, from + 8, 8);
+    std::memcpy(to, &first, 8);
+    std::memcpy(to + 8, &second, 8);
+  } else {
+    std::memcpy(to, from, static_cast<std::size_t>(length));
+  }
+}
+
 void StoreLength(std::uint8_t* at, std::int32_t value) {
   const auto u = static_cast<std::uint32_t>(value);
   for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(u >> (8 * i));
@@ -364,7 +381,7 @@ ByteBuffer NeonDecompress(const std::uint8_t* stream, int streamLength, int& exp
       } else if (code < nextCode) {
         length = d.Length[code];
         if (position + length > expanded) return nullptr;
-        std::memcpy(o + position, o + d.Start[code], static_cast<std::size_t>(length));
+        CopyString(o + position, o + d.Start[code], length, expanded - position);
         position += length;
       } else if (code == nextCode && adds) {
         // Not known yet: it is the previous string plus its own first byte,
