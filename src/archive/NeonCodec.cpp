@@ -85,10 +85,13 @@ constexpr int HashBits = 16;
 constexpr std::uint32_t HashMask = (1u << HashBits) - 1;
 static_assert(HashBits <= 16, "used slots are kept as 16-bit numbers");
 
+// Both directions' state. The expander needs no copies of its strings:
+// every one of them already stands in its output, so it keeps where each
+// starts there and how long it is.
 struct Dictionary {
   std::int32_t Length[NeonDictionarySize];
-  std::int32_t Start[NeonDictionarySize];  // expander: where the string sits in the output
-  std::uint32_t Slots[1u << HashBits];
+  std::int32_t Start[NeonDictionarySize];
+  std::uint32_t Slots[1u << HashBits];  // the compressor's strings
   std::uint16_t UsedSlots[NeonDictionarySize];
   int UsedCount;
   int NextCode;

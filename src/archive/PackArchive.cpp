@@ -85,7 +85,6 @@ int CPackArchive::ReadDirectory() {
   // can neither run past it nor make us allocate more than it holds.
   const std::int64_t fileSize = FileSize();
   std::int64_t position = PackHeaderBytes;
-  std::string area;
   for (std::uint32_t i = 0; i < Header.EntryCount; ++i) {
     std::uint8_t rawEntry[PackEntryHeaderBytes];
     if (position + PackEntryHeaderBytes > fileSize || position > std::numeric_limits<std::int32_t>::max())
@@ -97,16 +96,20 @@ int CPackArchive::ReadDirectory() {
     const std::int64_t areaLength = std::int64_t{eh.Entrysize} - eh.StoredSize - PackEntryHeaderBytes;
     if (eh.StoredSize < 0 || eh.Size < 0 || areaLength < 2 || position + eh.Entrysize > fileSize)
       return 0;
-    area.resize(static_cast<std::size_t>(areaLength));
-    if (std::fread(area.data(), 1, area.size(), File.get()) != area.size()) return 0;
-    const std::size_t nameEnd = area.find('\0');
-    if (nameEnd == std::string::npos) return 0;
-    const std::size_t extraEnd = area.find('\0', nameEnd + 1);
-    if (extraEnd == std::string::npos) return 0;
+    // The names: two zero-terminated strings at the start of the area.
+    const auto areaBytes = static_cast<std::size_t>(areaLength);
+    const ByteBuffer area = AllocateBytes(areaBytes);
+    if (!area || std::fread(area.get(), 1, areaBytes, File.get()) != areaBytes) return 0;
+    const char* names = reinterpret_cast<const char*>(area.get());
+    const char* nameEnd = static_cast<const char*>(std::memchr(names, 0, areaBytes));
+    if (!nameEnd) return 0;
+    const std::size_t extraStart = static_cast<std::size_t>(nameEnd - names) + 1;
+    const char* extraEnd = static_cast<const char*>(std::memchr(names + extraStart, 0, areaBytes - extraStart));
+    if (!extraEnd) return 0;
 
     PackEntry entry;
-    entry.Name = area.substr(0, nameEnd);
-    entry.Extra = area.substr(nameEnd + 1, extraEnd - nameEnd - 1);
+    entry.Name.assign(names, nameEnd);
+    entry.Extra.assign(names + extraStart, extraEnd);
     entry.StoredSize = eh.StoredSize;
     entry.Size = eh.Size;
     entry.Offset = static_cast<std::int32_t>(position);

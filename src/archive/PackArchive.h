@@ -13,6 +13,7 @@
 //
 // One thread only: every operation seeks the one file position it shares.
 #include "archive/ByteBuffer.h"
+#include "archive/FileHandle.h"
 #include "archive/PackEntryList.h"
 #include "archive/PackFormat.h"
 
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <string>
 
 class CPackArchive {
  public:
@@ -63,11 +65,6 @@ class CPackArchive {
   const CPackEntryList* GetEntries() const { return Entries.get(); }
 
  private:
-  struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-  };
-  using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
-
   int ReadDirectory();
   std::int64_t FileSize() const;
   ByteBuffer ReadBytes(std::int64_t position, std::int32_t length);
@@ -82,6 +79,9 @@ class CPackArchive {
   PackHeader Header{};
   int ReadOnly = 0;
 };
+
+// The entry name AddFile gives a path: its part after the last '/' or '\'.
+std::string EntryNameForPath(const std::string& path);
 
 // The show's one archive.
 extern CPackArchive ThePack;

@@ -13,11 +13,6 @@ namespace {
 
 constexpr std::size_t CopyBlock = 65536;
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using SourceFile = std::unique_ptr<std::FILE, FileCloser>;
-
 bool WriteAll(std::FILE* to, const void* data, std::size_t length) {
   return std::fwrite(data, 1, length, to) == length;
 }
@@ -48,19 +43,23 @@ bool WriteHeaderTo(std::FILE* to, const PackHeader& header) {
   return WriteAll(to, raw, sizeof raw);
 }
 
-// The part of the path after its last '/' or '\'.
-std::string EntryNameOf(const char* path) {
-  std::string name = path;
-  const std::size_t slash = name.find_last_of("/\\");
-  return slash == std::string::npos ? name : name.substr(slash + 1);
-}
-
 }  // namespace
+
+std::string EntryNameForPath(const std::string& path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
 
 bool CPackArchive::ReplaceFile(const std::function<bool(std::FILE*)>& write) {
   struct stat original {};
   if (::fstat(::fileno(File.get()), &original) != 0) return false;
-  std::string temporary = std::string(FileName.get()) + ".XXXXXX";
+  // A link to the archive stays a link: the file it names is replaced.
+  std::string target = FileName.get();
+  if (char* resolved = ::realpath(FileName.get(), nullptr)) {
+    target = resolved;
+    std::free(resolved);
+  }
+  std::string temporary = target + ".XXXXXX";
   const int fd = ::mkstemp(temporary.data());
   if (fd < 0) return false;
   std::FILE* out = ::fdopen(fd, "w+b");
@@ -71,7 +70,7 @@ bool CPackArchive::ReplaceFile(const std::function<bool(std::FILE*)>& write) {
   }
   const bool written = ::fchmod(fd, original.st_mode & 07777) == 0 && write(out) &&
                        std::fflush(out) == 0 && ::fsync(fd) == 0;
-  if (!written || std::rename(temporary.c_str(), FileName.get()) != 0) {
+  if (!written || std::rename(temporary.c_str(), target.c_str()) != 0) {
     std::fclose(out);
     ::unlink(temporary.c_str());
     return false;
@@ -82,10 +81,10 @@ bool CPackArchive::ReplaceFile(const std::function<bool(std::FILE*)>& write) {
 
 int CPackArchive::AddFile(const char* path, const char* extra, int compress) {
   if (!File || ReadOnly || !path) return 0;
-  const std::string name = EntryNameOf(path);
+  const std::string name = EntryNameForPath(path);
   const std::string extraText = extra ? extra : "";
 
-  SourceFile source(std::fopen(path, "rb"));
+  FileHandle source(std::fopen(path, "rb"));
   struct stat st {};
   if (!source || ::fstat(::fileno(source.get()), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
   constexpr std::int64_t Largest = std::numeric_limits<std::int32_t>::max();

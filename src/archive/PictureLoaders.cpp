@@ -1,5 +1,6 @@
 #include "archive/PictureLoaders.h"
 
+#include "archive/FileHandle.h"
 #include "driver/ProcessExit.h"
 
 #include <cstdio>
@@ -12,13 +13,9 @@ namespace {
   EndProcess(status);
 }
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 template <typename Pixel, Pixel (*Convert)(std::uint8_t, std::uint8_t, std::uint8_t)>
 int LoadLooseFile(const char* name, Pixel* destination, std::uint16_t width, std::uint16_t height) {
-  std::unique_ptr<std::FILE, FileCloser> file(name ? std::fopen(name, "rb") : nullptr);
+  FileHandle file(name ? std::fopen(name, "rb") : nullptr);
   if (!file) FailToLoad(1);
   std::fputs("RAW24-", stdout);
 

@@ -185,10 +185,12 @@ bool CCaptureBackend::State::Open() {
       "-framerate", RateText(Settings.RefreshRate), "-i", "pipe:3",
       "-vf", Settings.SquarePixels ? "setsar=1" : "setsar=6/5"};
   if (Kind == CaptureKind::Mp4)
-    argv.insert(argv.end(), {"-c:v", "libx264", "-preset", "veryfast", "-crf", "14", "-colorspace",
+    argv.insert(argv.end(), {"-c:v", "libx264", "-preset", "superfast", "-crf", "14", "-colorspace",
                              "smpte170m", "-color_range", "tv"});
   else  // lossless: the 8-bit channels decode back to the very same 5:6:5 pixels
-    argv.insert(argv.end(), {"-c:v", "libx264rgb", "-preset", "ultrafast", "-qp", "0"});
+    // Constant quantiser, no B-frames: looking ahead would only add latency.
+    argv.insert(argv.end(), {"-c:v", "libx264rgb", "-preset", "ultrafast", "-qp", "0", "-x264-params",
+                             "rc-lookahead=0:sync-lookahead=0"});
   argv.insert(argv.end(), {"-fflags", "+bitexact", "-flags", "+bitexact", "-map_metadata", "-1",
                            "-f", "matroska", VideoPath});
   std::string error;
@@ -203,7 +205,8 @@ bool CCaptureBackend::State::Open() {
       "ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-y",
       "-f", "s16le", "-ar", std::to_string(Settings.SampleRate), "-ac", "2", "-i", "pipe:3"};
   if (Kind == CaptureKind::Mp4)
-    sound.insert(sound.end(), {"-c:a", "aac", "-b:a", "192k"});
+    // The fast coder: the default one alone takes longer than the show.
+    sound.insert(sound.end(), {"-c:a", "aac", "-aac_coder", "fast", "-b:a", "192k"});
   else
     sound.insert(sound.end(), {"-c:a", "flac"});
   sound.insert(sound.end(), {"-fflags", "+bitexact", "-flags", "+bitexact", "-map_metadata", "-1",

@@ -21,6 +21,8 @@ constexpr std::array<std::uint32_t, 65536> Table = BuildTable();
 
 }  // namespace
 
+const std::uint32_t* WideColourTable() { return Table.data(); }
+
 WideColour WidenPixel16(Pixel16 pixel) {
   const std::uint32_t c = Table[pixel];
   return WideColour{static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),

@@ -14,6 +14,8 @@ struct WideColour {
 };
 
 WideColour WidenPixel16(Pixel16 pixel);
+// The table itself, 65536 words of (red << 16) | (green << 8) | blue.
+const std::uint32_t* WideColourTable();
 
 // rgb: 3 bytes per pixel, red first.
 void WidenToRgb24(const Pixel16* source, int count, std::uint8_t* rgb);

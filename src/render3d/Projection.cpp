@@ -2,6 +2,18 @@
 
 #include <cmath>
 
+namespace {
+
+// A value rounded to a 32-bit float and widened again for the next step. The
+// volatile round trip keeps the rounding: GCC 12's vectoriser drops a float
+// conversion whose result is widened again straight away.
+double RoundToSingle(double value) {
+  volatile float rounded = static_cast<float>(value);
+  return rounded;
+}
+
+}  // namespace
+
 // Every step works in double and rounds to a 32-bit float only where the
 // result is stored: the rotated X and Y, the depth and the screen position.
 void ProjectVertices(Vertex3* out, const Vertex3* in, int count, float angleA, float angleB,
@@ -17,8 +29,8 @@ void ProjectVertices(Vertex3* out, const Vertex3* in, int count, float angleA, f
     const double x = in[i].X;
     const double y = in[i].Y;
     const double z = in[i].Z;
-    const float rotatedX = static_cast<float>(y * cA - x * sA);
-    const float rotatedY = static_cast<float>(-x * cA * cB - y * sA * cB + z * sB);
+    const double rotatedX = RoundToSingle(y * cA - x * sA);
+    const double rotatedY = RoundToSingle(-x * cA * cB - y * sA * cB + z * sB);
     const double xs = scale * rotatedX + offsetX;
     const double zc = -x * cA * sB - y * sA * sB - z * cB + offsetZ;
     const double ys = scale * rotatedY + offsetY;

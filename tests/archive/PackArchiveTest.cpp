@@ -196,6 +196,19 @@ TEST_F(PackArchiveTest, RemovingClosesTheGapAndAddThenRemoveRestoresTheBytes) {
   EXPECT_EQ(Extracted(pack, "b.raw"), Bytes(200, 'b'));
 }
 
+TEST_F(PackArchiveTest, EditingThroughALinkKeepsTheLink) {
+  const std::string source = Make("abcde", {'x', 'y', 'z'});
+  const std::string link = Dir / "link.pm";
+  CPackArchive pack;
+  ASSERT_EQ(pack.Open(PackPath().c_str()), 1);
+  pack.Close();
+  std::filesystem::create_symlink(PackPath(), link);
+  ASSERT_EQ(pack.Open(link.c_str()), 1);
+  ASSERT_EQ(pack.AddFile(source.c_str(), "", 0), 1);
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(ReadBytesOf(PackPath()).size(), 138u);
+}
+
 TEST(PackEntryList, GrowsAndShrinksEightSlotsAtATime) {
   CPackEntryList list;
   EXPECT_EQ(list.GetCapacity(), 8u);
@@ -304,7 +317,9 @@ TEST_F(PackArchiveTest, AFileThatCannotBeWrittenOpensReadOnly) {
   const int status = RunInChild([&] {
     if (geteuid() == 0) {  // root writes anything: become an ordinary user
       const passwd* nobody = getpwnam("nobody");
-      if (!nobody || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0) return 10;
+      const uid_t uid = nobody ? nobody->pw_uid : 65534;
+      const gid_t gid = nobody ? nobody->pw_gid : 65534;
+      if (setgid(gid) != 0 || setuid(uid) != 0) return 10;
     }
     CPackArchive pack;
     if (pack.Open(PackPath().c_str()) != 1) return 1;

@@ -54,6 +54,21 @@ TEST_F(Compositing, AlphaChannelLevelsAndProgressLine) {
     EXPECT_EQ(alpha[1], 31);
 }
 
+// Colours whose level sits on an exact third or just beside it: each one
+// changes when one of the 32-bit float roundings is left out (the blue
+// term, the sum with green, the scaled sum, the inversion).
+TEST_F(Compositing, AlphaChannelRoundsToFloatAtEachStep) {
+    struct Case { Pixel16 Colour; int Mode; int Level; };
+    const Case cases[] = {{3, 1, 1}, {21, 1, 6}, {2033, 0, 15}, {2039, 0, 13}, {2021, 0, 19}, {2018, 0, 20}};
+    for (const Case& c : cases) {
+        std::uint8_t alpha = 99;
+        testing::internal::CaptureStdout();
+        BuildAlphaChannel(&c.Colour, &alpha, 1, 1, c.Mode);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(alpha, c.Level) << c.Colour << " mode " << c.Mode;
+    }
+}
+
 TEST_F(Compositing, AlphaChannelOfAFullFramePrints25Marks) {
     Frame picture(FramePixels, 0);
     Levels alpha(FramePixels);
@@ -223,6 +238,23 @@ TEST_F(Compositing, RadialBlurAveragesEightSamplesTowardsTheCentre) {
     }
     // The centre pixel itself is its own eight samples.
     EXPECT_EQ(target[70 * 320 + 120] & 0xFFFFFF, source[70 * 320 + 120] & 0xFFFFFF);
+}
+
+// The blur reads four neighbouring samples at once where their columns
+// run on by one; every centre position changes where that holds.
+TEST_F(Compositing, RadialBlurMatchesTheSamplesForCentresAcrossTheArea) {
+    const auto source = RandomPicture(random_, 203, 200);
+    std::vector<Pixel32> target(203 * 200);
+    for (int centreY : {0, 61, 199}) {
+        for (int centreX : {0, 1, 2, 3, 99, 100, 157, 198, 199}) {
+            RadialBlur(source.data(), 203, target.data(), 203, centreX, centreY);
+            for (int y = 0; y < 200; ++y)
+                for (int x = 0; x < 200; ++x)
+                    ASSERT_EQ(target[y * 203 + x] & 0xFFFFFF,
+                              ReferenceBlurPixel(source, 203, x, y, centreX, centreY))
+                        << x << " " << y << " centre " << centreX << " " << centreY;
+        }
+    }
 }
 
 TEST_F(Compositing, RadialBlurClampsTheCentre) {

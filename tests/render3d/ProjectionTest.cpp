@@ -76,4 +76,32 @@ TEST(ProjectVertices, ProjectsEveryVertexOfAnArray) {
   EXPECT_EQ(out[2].Z, 5.0f);
 }
 
+// A value rounded to a 32-bit float on its way; the volatile store keeps the
+// compiler from skipping the rounding in this reference.
+double Single(double value) {
+  volatile float rounded = static_cast<float>(value);
+  return rounded;
+}
+
+// The rotated X and Y are rounded to 32-bit floats before they are scaled,
+// offset and put in perspective; the depth in the divisor is not rounded.
+TEST(ProjectVertices, RotatedCoordinatesAreRoundedToSingleBeforeThePerspective) {
+  const Vertex3 model[4] = {{23.5781f, -3.77197f, 23.7776f}, {-27.6158f, 9.0323f, 2.0242f},
+                            {140.3f, -14.1421f, 96.25f}, {-0.4831f, 14.1421f, -153.5f}};
+  const float a = -6.72441f, b = -5.24182f, ox = -91.8739f, oy = -58.5514f, oz = -50.4228f;
+  Vertex3 out[4];
+  ProjectVertices(out, model, 4, a, b, ox, oy, oz);
+  const double cA = std::cos(double{a}), sA = std::sin(double{a});
+  const double cB = std::cos(double{b}), sB = std::sin(double{b});
+  for (int i = 0; i < 4; ++i) {
+    const double x = model[i].X, y = model[i].Y, z = model[i].Z;
+    const double xs = double{0.7f} * Single(y * cA - x * sA) + ox;
+    const double ys = double{0.7f} * Single(-x * cA * cB - y * sA * cB + z * sB) + oy;
+    const double zc = -x * cA * sB - y * sA * sB - z * cB + oz;
+    EXPECT_EQ(out[i].X, Single(xs * 250.0 / (zc + 250.0 + 9.0) + xs + 160.0)) << i;
+    EXPECT_EQ(out[i].Y, Single(ys * 250.0 / (zc + 250.0 + 9.0) + ys + 100.0)) << i;
+    EXPECT_EQ(out[i].Z, Single(zc)) << i;
+  }
+}
+
 }  // namespace

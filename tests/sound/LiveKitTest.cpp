@@ -161,6 +161,31 @@ TEST_F(LiveKit, SetupCanChooseNoSound) {
   PlayUntilHeard();
 }
 
+namespace {
+std::atomic<int> FailedQueries{0};
+void QueryNothingPlaying() {
+  KitPlayStatus s{};
+  if (KitGetPlayStatus(12345, &s) == 0 && KitLastError() == KitErrNotPlaying) ++FailedQueries;
+}
+}  // namespace
+
+// A status query that fails in the timer callback must not replace the error
+// the main thread is about to print.
+TEST_F(LiveKit, TimerThreadFailuresLeaveTheMainThreadsError) {
+  FailedQueries = 0;
+  KitApplySettings({});
+  ASSERT_EQ(KitStartup(), 1);
+  ASSERT_EQ(KitSetTimerCallbacks(1000000, 1, &QueryNothingPlaying, nullptr, nullptr), 1);
+  EXPECT_EQ(KitLoadModule(nullptr), nullptr);
+  int seen = FailedQueries.load();
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (FailedQueries.load() < seen + 3 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_GE(FailedQueries.load(), seen + 3);
+  EXPECT_EQ(KitLastError(), KitErrInvalidArguments);
+  EXPECT_EQ(KitRemoveTimerCallbacks(), 1);
+}
+
 TEST(RefreshRate, DefaultGivenOrAskedOfTheDisplay) {
   KitSettings s;
   KitApplySettings(s);

@@ -91,6 +91,12 @@ TEST(SetupScreen, OnATerminalReadsRawKeysAndRestoresTheModes) {
   ASSERT_EQ(tcgetattr(slave, &after), 0);
   EXPECT_EQ(after.c_lflag, before.c_lflag);
   EXPECT_EQ(after.c_iflag, before.c_iflag);
+  // Ctrl+C is read as a key that leaves the screen, so that the terminal
+  // gets its modes back rather than the process ending in raw mode.
+  ASSERT_EQ(write(master, "\x03\r", 2), 2);
+  EXPECT_EQ(RunSetupScreen(slave, out, Entries, selected), SetupResult::Left);
+  ASSERT_EQ(tcgetattr(slave, &after), 0);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
   std::fclose(out);
   close(slave);
   close(master);

@@ -6,6 +6,3 @@
 // True for a single, ordinary file name: not empty, not "." or "..", no
 // '/' or '\' and no control characters.
 bool IsSafeEntryName(const std::string& name);
-
-// The name AddFile gives a path: its part after the last '/' or '\'.
-std::string EntryNameForPath(const std::string& path);

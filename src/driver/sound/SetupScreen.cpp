@@ -8,6 +8,7 @@
 
 namespace {
 enum class Key { Up, Down, Enter, Escape, Digit, Other, End, Error };
+constexpr unsigned char CtrlC = 3;
 
 // Puts a terminal into raw mode (no echo, one key at a time) and restores
 // it on every way out.
@@ -16,7 +17,9 @@ class RawTerminal {
   explicit RawTerminal(int fd) : Fd(fd) {
     if (!isatty(fd) || tcgetattr(fd, &Saved) != 0) return;
     termios raw = Saved;
-    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    // Ctrl+C comes in as a key and leaves the screen: as a signal it would
+    // end the process with the terminal still in raw mode.
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
     raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
@@ -60,6 +63,7 @@ Key ReadKey(int fd, int& digit) {
     digit = c - '0';
     return Key::Digit;
   }
+  if (c == CtrlC) return Key::Escape;
   if (c != 27) return Key::Other;
   if (!MoreInputFollows(fd)) return Key::Escape;
   unsigned char bracket = 0;

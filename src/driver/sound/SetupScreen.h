@@ -1,6 +1,7 @@
 #pragma once
 // The output selection screen: a list on the text console, moved through
-// with the arrow keys (or the entry's number), Enter to confirm, Esc to leave.
+// with the arrow keys (or the entry's number), Enter to confirm, Esc (or
+// Ctrl+C) to leave.
 #include <cstdio>
 #include <string>
 #include <vector>

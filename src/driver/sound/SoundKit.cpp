@@ -32,19 +32,26 @@ enum class OutputChoice { SystemDefault, NamedDevice, NoSound };
 // device or a huge file into memory.
 constexpr long MaxModuleBytes = 256L * 1024 * 1024;
 
+// The last error is kept for each thread apart: a status query that fails
+// in the timer callback must not replace the error that the main thread is
+// about to report.
+thread_local int LastError = KitOk;
+
 // The kit's state. The main thread owns all of it; the timer thread and an
 // output's audio thread only reach the renderer (which locks) and the atomics.
 struct Kit {
   KitSettings Settings;
-  std::atomic<int> LastError{KitOk};
   std::atomic<bool> Open{false};
   std::atomic<int> PlayingHandle{0};
   OutputChoice Choice = OutputChoice::SystemDefault;
   std::string DeviceName;
+  // Should the process end without KitClose, the members go in reverse
+  // order: the timer thread first, then the output and its audio thread,
+  // then the renderer, and the modules they play only after all of them.
   AudioSubsystem Audio;
+  std::vector<std::unique_ptr<KitModule>> Modules;
   std::unique_ptr<ChunkRenderer> Renderer;
   std::unique_ptr<AudioOutput> Output;
-  std::vector<std::unique_ptr<KitModule>> Modules;
   KitModule* Playing = nullptr;
   int NextHandle = 1;
   RefreshTimer Timer;
@@ -67,7 +74,7 @@ Kit& TheKit() {
 }
 
 int Fail(int code) {
-  TheKit().LastError.store(code);
+  LastError = code;
   return 0;
 }
 
@@ -145,7 +152,7 @@ void KitApplySettings(const KitSettings& settings) {
 
 int KitStartup() {
   Kit& kit = TheKit();
-  kit.LastError.store(KitOk);
+  LastError = KitOk;
   kit.Choice = kit.Settings.NoSound || kit.Settings.VirtualTime ? OutputChoice::NoSound
                                                                  : OutputChoice::SystemDefault;
   kit.DeviceName.clear();
@@ -154,7 +161,7 @@ int KitStartup() {
 
 int KitConfig() {
   Kit& kit = TheKit();
-  kit.LastError.store(KitOk);
+  LastError = KitOk;
   if (!kit.Settings.RunSetup || kit.Settings.VirtualTime) return 1;
   std::vector<std::string> devices;
   std::vector<std::string> entries;
@@ -318,7 +325,7 @@ int KitClose() {
   return 1;
 }
 
-int KitLastError() { return TheKit().LastError.load(); }
+int KitLastError() { return LastError; }
 
 bool KitIsOpen() { return TheKit().Open.load(); }
 

@@ -60,7 +60,7 @@ int KitRemoveTimerCallbacks();         // returns once no callback runs any more
 // Stops the timer, the music and the output and frees every module; safe to
 // call any number of times.
 int KitClose();
-int KitLastError();
+int KitLastError();  // of the calling thread
 const char* KitErrorText(int code);
 bool KitIsOpen();  // initialised and not yet closed
 
