@@ -1,25 +1,13 @@
 # zolvi_show: the loading phase and the eleven scenes with their sequence
 # table. It draws only into memory buffers; the runner presents and paces.
-set(_show_needs zolvi_runtime zolvi_exit zolvi_archive zolvi_images zolvi_tables zolvi_effects
-    zolvi_render3d)
-set(_show_missing "")
-foreach(_lib ${_show_needs})
-  if(NOT TARGET ${_lib})
-    list(APPEND _show_missing ${_lib})
-  endif()
-endforeach()
-
-if(_show_missing)
-  message(STATUS "zolvi_show not built yet: waiting for ${_show_missing}")
-else()
-  add_library(zolvi_show STATIC
-    ${CMAKE_CURRENT_LIST_DIR}/Loading.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/OpeningScenes.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/DissolveScenes.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/ScrollerScene.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/RadialBlurScene.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/RingsScene.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/MorphScene.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/ShowScenes.cpp)
-  target_link_libraries(zolvi_show PUBLIC ${_show_needs})
-endif()
+add_library(zolvi_show STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/Loading.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/OpeningScenes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DissolveScenes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ScrollerScene.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RadialBlurScene.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RingsScene.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MorphScene.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ShowScenes.cpp)
+target_link_libraries(zolvi_show PUBLIC
+  zolvi_runtime zolvi_exit zolvi_archive zolvi_images zolvi_tables zolvi_effects zolvi_render3d)

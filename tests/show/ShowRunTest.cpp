@@ -10,13 +10,18 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "ShowHarness.h"
+#include "archive/PackArchive.h"
+#include "archive/PictureLoaders.h"
 #include "driver/Buffers.h"
+#include "driver/Loading.h"
 #include "driver/OpeningScenes.h"
 #include "driver/Scenes.h"
+#include "effects/Compositing.h"
 
 namespace {
 
@@ -134,6 +139,108 @@ class ShowRun : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { LoadShowData(); }
 };
+
+std::vector<std::uint8_t> FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<Pixel16> ToPixels16(const std::uint8_t* rgb, std::size_t pixels) {
+  std::vector<Pixel16> out(pixels);
+  for (std::size_t i = 0; i < pixels; ++i) out[i] = ToPixel16(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
+  return out;
+}
+
+std::vector<Pixel16> PackPixels(const char* name) {
+  const ByteBuffer bytes = ThePack.Extract(name);
+  const std::int32_t size = ThePack.GetEntrySize(name);
+  if (!bytes || size < 0) return {};
+  return ToPixels16(bytes.get(), static_cast<std::size_t>(size) / 3);
+}
+
+std::vector<Pixel16> LoosePixels(const char* name) {
+  const std::vector<std::uint8_t> bytes = FileBytes(DataDir() + "/" + name);
+  return ToPixels16(bytes.data(), bytes.size() / 3);
+}
+
+std::vector<std::uint8_t> AlphaOf(const std::vector<Pixel16>& picture, int width, int height) {
+  std::vector<std::uint8_t> alpha(picture.size());
+  BuildAlphaChannel(picture.data(), alpha.data(), static_cast<std::uint16_t>(width),
+                    static_cast<std::uint16_t>(height), 1);
+  return alpha;
+}
+
+template <typename T>
+std::vector<T> Held(const T* buffer, std::size_t count) {
+  return std::vector<T>(buffer, buffer + count);
+}
+
+// First in the file: the scenes drawn by the later tests change some of
+// these buffers (the blur writes into the window).
+TEST_F(ShowRun, LoadingFillsEveryBufferFromItsSource) {
+  struct PictureCase {
+    const char* Name;
+    bool InPack;
+    Pixel16* Buffer;
+    std::size_t Pixels;
+  };
+  const PictureCase pictures[] = {
+      {"zolvi.raw", true, SpritePicture, 100 * 70},  // replaces "Zolvia.raw"
+      {"credits1.RAW", true, Credits1Picture, FramePixels},
+      {"credits2.RAW", true, Credits2Picture, FramePixels},
+      {"credits3.RAW", true, Credits3Picture, FramePixels},
+      {"boy.RAW", true, BoyPicture, FramePixels},
+      {"start.RAW", true, TitlePicture, FramePixels},
+      {"slutt.RAW", true, EndPicture, FramePixels},
+      {"t1.raw", false, LoadScratch, FramePixels},  // read twice, the last time into the scratch
+      {"logo.raw", false, LogoPicture, FramePixels},
+      {"logo2.raw", false, Logo2Picture, FramePixels},
+      {"bbilde.raw", false, BackPicture, FramePixels},
+      {"tpan.raw", false, PanelPicture, 115 * 200},
+      {"font.raw", false, FontPicture, 442 * 23},
+      {"blur1.RAW", false, WaveTexture, 128 * 256},
+  };
+  for (const PictureCase& c : pictures) {
+    const std::vector<Pixel16> expected = c.InPack ? PackPixels(c.Name) : LoosePixels(c.Name);
+    EXPECT_EQ(expected.size(), c.Pixels) << c.Name;
+    EXPECT_EQ(Held(c.Buffer, c.Pixels), expected) << c.Name;
+  }
+
+  struct AlphaCase {
+    const char* Name;
+    bool InPack;
+    std::uint8_t* Alpha;
+    int Width;
+    int Height;
+  };
+  const AlphaCase alphas[] = {
+      {"t1.raw", false, DissolveMap1, 320, 200},     {"t2.raw", false, DissolveMap2, 320, 200},
+      {"t3.raw", false, DissolveMap3, 320, 200},     {"godbak.RAW", true, BackdropAlpha, 320, 200},
+      {"Zolvia.raw", true, SpriteAlpha, 100, 70},
+  };
+  for (const AlphaCase& c : alphas) {
+    const std::vector<Pixel16> picture = c.InPack ? PackPixels(c.Name) : LoosePixels(c.Name);
+    ASSERT_EQ(picture.size(), static_cast<std::size_t>(c.Width * c.Height)) << c.Name;
+    EXPECT_EQ(Held(c.Alpha, picture.size()), AlphaOf(picture, c.Width, c.Height)) << c.Name;
+  }
+
+  const std::vector<std::uint8_t> wide = FileBytes(DataDir() + "/kvt.raw");
+  ASSERT_EQ(wide.size(), 512u * 200 * 3);
+  for (int row = 0; row < 200; ++row) {
+    for (int column = 0; column < 512; ++column) {
+      const std::uint8_t* p = &wide[static_cast<std::size_t>(row * 512 + column) * 3];
+      const Pixel32 pixel = ToPixel32(p[0], p[1], p[2]);
+      ASSERT_EQ(WidePicture[row * 512 + column], pixel) << column << "," << row;
+      if (column < 320) {
+        ASSERT_EQ(WideWindow[row * 320 + column], pixel) << column << "," << row;
+      }
+    }
+  }
+  EXPECT_EQ(WaveImage.GetFormat(), RGB16I);
+  EXPECT_EQ(WaveImage.GetWidth(), 128);
+  EXPECT_EQ(WaveImage.GetHeight(), 256);
+  EXPECT_EQ(reinterpret_cast<std::uint8_t*>(WaveBuffer), WaveImage.GetData());
+}
 
 TEST_F(ShowRun, WholeShowRecordedFrameByFrame) {
 #ifdef ZOLVI_SANITIZED
