@@ -2,7 +2,9 @@
 // mapped areas.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "BuiltTables.h"
 #include "tables/ColourTables.h"
@@ -115,6 +117,39 @@ TEST_F(GeometryTables, DiscAnglesOnTheDiagonalsFollowTheFloatRounding) {
         }
     }
     EXPECT_EQ(changedWithoutRounding, 136);
+}
+
+// Whole value ranges (each scale reaches its last texture column or row)
+// and a few points worked out by hand from the formulas, to pin the scales,
+// the orientation and the shade ramps.
+TEST_F(GeometryTables, EntriesSpanTheirRangesAndMatchWorkedPoints) {
+    auto range = [](const std::int32_t* table) {
+        int low = 1 << 30, high = -1;
+        for (int i = 0; i < GeometryPoints; ++i)
+            if (table[i] != -1) low = std::min(low, table[i]), high = std::max(high, table[i]);
+        return std::pair{low, high};
+    };
+    EXPECT_EQ(range(RingAngleTable), std::pair(0, 511));
+    EXPECT_EQ(range(RingRadiusTable), std::pair(0, 31));
+    EXPECT_EQ(range(RingShadeTable), std::pair(0, 62));
+    EXPECT_EQ(range(PolarRadiusTable), std::pair(0, 127));
+    EXPECT_EQ(range(PolarAngleTable), std::pair(0, 255));
+    EXPECT_EQ(range(PolarShadeTable), std::pair(0, 63));
+
+    struct Point { int Column, Row, RingAngle, RingRadius, RingShade, PolarRadius, PolarAngle, PolarShade; };
+    const Point points[] = {
+        {95, 175, 251, 19, 61, 106, 127, 53}, {95, 50, 35, 25, 0, 60, 0, 30}, {40, 130, 167, 28, 36, 87, 86, 43},
+        {150, 120, -1, -1, 0, 79, 174, 39},   {20, 60, -1, -1, 0, 111, 46, 55}, {95, 100, -1, -1, 0, 6, 123, 3},
+    };
+    for (const Point& p : points) {
+        const int i = At(p.Column, p.Row);
+        EXPECT_EQ(RingAngleTable[i], p.RingAngle) << p.Column << " " << p.Row;
+        EXPECT_EQ(RingRadiusTable[i], p.RingRadius) << p.Column << " " << p.Row;
+        EXPECT_EQ(RingShadeTable[i], p.RingShade) << p.Column << " " << p.Row;
+        EXPECT_EQ(PolarRadiusTable[i], p.PolarRadius) << p.Column << " " << p.Row;
+        EXPECT_EQ(PolarAngleTable[i], p.PolarAngle) << p.Column << " " << p.Row;
+        EXPECT_EQ(PolarShadeTable[i], p.PolarShade) << p.Column << " " << p.Row;
+    }
 }
 
 TEST_F(GeometryTables, BlurSamplesWalkTowardsTheCentre) {
