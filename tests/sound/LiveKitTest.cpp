@@ -161,6 +161,38 @@ TEST_F(LiveKit, SetupCanChooseNoSound) {
   PlayUntilHeard();
 }
 
+// Closing the kit while the music plays, the timer callback asks for the
+// position and an output renders must stop every thread before anything
+// they reach is freed (the sanitizer builds catch a use after free).
+TEST_F(LiveKit, CloseWhileEverythingRunsStopsTheThreadsFirst) {
+  for (bool sdl : {false, true}) {
+    SCOPED_TRACE(sdl ? "SDL output" : "no sound");
+    SetUp();
+    KitSettings s;
+    if (sdl) setenv("SDL_AUDIODRIVER", "dummy", 1);
+    s.NoSound = !sdl;
+    Start(s);
+    ASSERT_EQ(KitInit(), 1);
+    XmFixtureOptions quick;
+    quick.Speed = 1;
+    KitModule* module = KitLoadModule(WriteModule(quick).c_str());
+    ASSERT_NE(module, nullptr);
+    ASSERT_EQ(KitSetTimerCallbacks(1000000, 1, &PollStatus, nullptr, nullptr), 1);
+    PlayHandle = KitPlayModule(module, 1);
+    ASSERT_GE(PlayHandle.load(), 1);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (HeardTime.load() < 2 && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_GE(HeardTime.load(), 2u);
+    EXPECT_EQ(KitClose(), 1);
+    EXPECT_FALSE(KitIsOpen());
+    int calls = TimerCalls.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(TimerCalls.load(), calls);
+    unsetenv("SDL_AUDIODRIVER");
+  }
+}
+
 namespace {
 std::atomic<int> FailedQueries{0};
 void QueryNothingPlaying() {

@@ -6,9 +6,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 namespace {
 const std::vector<std::string> Entries{"System default output", "Card", "No sound"};
@@ -92,9 +94,20 @@ TEST(SetupScreen, OnATerminalReadsRawKeysAndRestoresTheModes) {
   EXPECT_EQ(after.c_lflag, before.c_lflag);
   EXPECT_EQ(after.c_iflag, before.c_iflag);
   // Ctrl+C is read as a key that leaves the screen, so that the terminal
-  // gets its modes back rather than the process ending in raw mode.
-  ASSERT_EQ(write(master, "\x03\r", 2), 2);
-  EXPECT_EQ(RunSetupScreen(slave, out, Entries, selected), SetupResult::Left);
+  // gets its modes back rather than the process ending in raw mode. The
+  // keys go in once the screen has put the terminal into raw mode: the
+  // line discipline acts on Ctrl+C as it arrives.
+  SetupResult result = SetupResult::Failed;
+  std::thread screen([&] { result = RunSetupScreen(slave, out, Entries, selected); });
+  termios during{};
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (tcgetattr(slave, &during) == 0 && (during.c_lflag & ICANON) &&
+         std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_FALSE(during.c_lflag & ISIG);
+  EXPECT_EQ(write(master, "\x03\r", 2), 2);
+  screen.join();
+  EXPECT_EQ(result, SetupResult::Left);
   ASSERT_EQ(tcgetattr(slave, &after), 0);
   EXPECT_EQ(after.c_lflag, before.c_lflag);
   std::fclose(out);

@@ -18,6 +18,7 @@ SdlOutput::SdlOutput(ChunkRenderer& renderer, int sampleRate)
 SdlOutput::~SdlOutput() {
   // Closing waits for the audio thread, so no callback runs afterwards.
   if (Device != 0) SDL_CloseAudioDevice(Device);
+  QuietAlsa.reset();
 }
 
 int SdlOutput::Open(const std::string& deviceName) {
@@ -29,11 +30,13 @@ int SdlOutput::Open(const std::string& deviceName) {
   want.callback = &SdlOutput::Callback;
   want.userdata = this;
   SDL_AudioSpec have{};
+  QuietAlsa.emplace();
   // No changes allowed: SDL converts from our format to whatever the device
   // uses, so the renderer always produces 16-bit stereo at SampleRate.
   Device = SDL_OpenAudioDevice(deviceName.empty() ? nullptr : deviceName.c_str(), 0, &want, &have, 0);
   if (Device == 0) {
     FailureReason = SDL_GetError();
+    QuietAlsa.reset();
     return KitErrDeviceNotAvailable;
   }
   BufferFrames = have.samples > 0 ? have.samples : WantedBufferFrames;

@@ -2,12 +2,14 @@
 // A sound device opened through SDL. Its audio thread pulls the music from
 // the renderer; the frames heard are estimated from when each buffer was
 // asked for, one device buffer behind, moving on with the clock in between.
+#include "driver/sound/AudioDevices.h"
 #include "driver/sound/AudioOutput.h"
 #include "driver/sound/ChunkRenderer.h"
 
 #include <chrono>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 
 class SdlOutput final : public AudioOutput {
@@ -16,7 +18,8 @@ class SdlOutput final : public AudioOutput {
   ~SdlOutput() override;
   // Opens the named device, or the system default for an empty name, and
   // starts it. Returns a kit error code (0 on success); SDL's own reason is
-  // then in Reason().
+  // then in Reason(). The ALSA library's own error lines are kept quiet
+  // while the device is open.
   int Open(const std::string& deviceName);
   const std::string& Reason() const { return FailureReason; }
   std::int64_t HeardFrames() const override;
@@ -28,6 +31,10 @@ class SdlOutput final : public AudioOutput {
   std::uint32_t Device = 0;
   int BufferFrames = 0;
   std::string FailureReason;
+  // Held from before the device opens until its audio thread has ended:
+  // the ALSA library reads its error handler from that thread, so the
+  // handler is only changed while no such thread runs.
+  std::optional<QuietAlsaErrors> QuietAlsa;
   mutable std::mutex Lock;
   bool Called = false;                               // guarded by Lock
   std::int64_t CallbackFrame = 0;                    // guarded by Lock

@@ -98,10 +98,7 @@ int OpenOutput() {
     int error = kit.Audio.Acquire(reason);
     if (error == KitOk) {
       auto device = std::make_unique<SdlOutput>(*kit.Renderer, kit.Settings.SampleRate);
-      {
-        QuietAlsaErrors quiet;
-        error = device->Open(kit.Choice == OutputChoice::NamedDevice ? kit.DeviceName : std::string());
-      }
+      error = device->Open(kit.Choice == OutputChoice::NamedDevice ? kit.DeviceName : std::string());
       if (error == KitOk) {
         kit.Output = std::move(device);
         return KitOk;
