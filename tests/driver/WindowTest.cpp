@@ -46,6 +46,10 @@ ScreenCount CountScreen(const std::string& d) {
 
 TEST(Window, AFrameReachesTheScreenUnderXvfb) {
   const std::string dir = MakeTempDir();
+  struct RemoveAtEnd {
+    const std::string& Dir;
+    ~RemoveAtEnd() { std::system(("rm -rf '" + Dir + "'").c_str()); }
+  } removeAtEnd{dir};
   const std::string screens = dir + "/screen";
   ASSERT_EQ(std::system(("mkdir -p '" + screens + "'").c_str()), 0);
   WriteTinyModule(dir + "/inzolvi.xm", 24, 128, 1, 255);
@@ -74,7 +78,6 @@ TEST(Window, AFrameReachesTheScreenUnderXvfb) {
   // The window is 960x720 of the 1024x768 screen (sampled every 4th pixel).
   EXPECT_GT(best.Lit, 240L * 180 / 2);
   EXPECT_GT(best.White, 240L * 180 / 2);  // the stand-in last scene is plain white
-  std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 }  // namespace
