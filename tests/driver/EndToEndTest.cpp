@@ -63,11 +63,17 @@ void ExpectModeNotSupported(const ProgramResult& r) {
   EXPECT_EQ(r.Out.substr(r.Out.size() - 20), "Mode not supported.\n");
 }
 
+// No display to open a window on, and SDL's own fall-backs to drivers that
+// show nothing (as it picks them by itself where there is no display).
 TEST_F(StartUp, NoDisplayEndsWithModeNotSupported) {
   AddModule();
-  const ProgramResult r = Run({}, "", StandIn);
-  ExpectModeNotSupported(r);
-  EXPECT_EQ(r.Out, "Initializing MIDAS Sound System\nLoading music\nMode not supported.\n");
+  for (const char* driver : {"x11", "offscreen", "dummy"}) {
+    Env["SDL_VIDEODRIVER"] = driver;
+    const ProgramResult r = Run({}, "", StandIn);
+    ExpectModeNotSupported(r);
+    EXPECT_EQ(r.Out, "Initializing MIDAS Sound System\nLoading music\nMode not supported.\n") << driver;
+    EXPECT_NE(r.Err.find("use --capture FILE"), std::string::npos) << driver << ": " << r.Err;
+  }
 }
 
 TEST_F(StartUp, NoDisplayEndsWithModeNotSupportedAfterTheShowsLoading) {
