@@ -89,7 +89,8 @@ bool CheckCaptureTarget(const std::string& path, std::string& error) {
       return false;
     case CaptureKind::Directory:
       if (!IsDirectory(path) && !IsDirectory(ParentOf(path.substr(0, path.size() - 1)))) {
-        error = "the directory above '" + path + "' does not exist";
+        error = "the directory '" + ParentOf(path.substr(0, path.size() - 1)) +
+                "' for the recording does not exist";
         return false;
       }
       return true;

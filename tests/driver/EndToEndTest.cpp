@@ -124,6 +124,13 @@ TEST_F(StartUp, CommandLineHelpAndMistakes) {
   const ProgramResult kind = Run({"--capture", Dir + "/show.avi"});
   EXPECT_EQ(kind.Status, 2);
   EXPECT_NE(kind.Err.find(".mp4 or .mkv"), std::string::npos);
+  // A recording's path is named in a message as it was given.
+  for (const char* path : {"no-such-dir/show.mp4", "no-such-dir/frames/"}) {
+    const ProgramResult missing = Run({"--capture", path});
+    EXPECT_EQ(missing.Status, 2);
+    EXPECT_NE(missing.Err.find("the directory 'no-such-dir' for the recording does not exist"),
+              std::string::npos) << missing.Err;
+  }
 }
 
 }  // namespace
