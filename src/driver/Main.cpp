@@ -47,6 +47,16 @@ int KitErrorPath() {
 
 void Say(const char* line) { std::cout << line << std::endl; }
 
+// The first thing a run started in the wrong place meets: say where the
+// file was looked for and how to look elsewhere.
+void HintAtTheDataDirectory(const char* file) {
+  if (access(file, F_OK) == 0) return;
+  char cwd[4096];
+  const char* here = getcwd(cwd, sizeof cwd) != nullptr ? cwd : ".";
+  std::fflush(stdout);
+  std::fprintf(stderr, "zolvi: there is no %s in %s; name the data directory with --data DIR\n", file, here);
+}
+
 int RunShow(const ProgramOptions& options) {
   AllocateWorkingBuffers();
   KitStartup();
@@ -71,7 +81,11 @@ int RunShow(const ProgramOptions& options) {
   SetProcessExitHook(CloseKitBeforeExit);
   Say("Loading music");
   ModuleHandle = KitLoadModule("inzolvi.xm");
-  if (ModuleHandle == nullptr) return KitErrorPath();
+  if (ModuleHandle == nullptr) {
+    const int status = KitErrorPath();
+    HintAtTheDataDirectory("inzolvi.xm");
+    return status;
+  }
 
   LoadAndPrecalculate();
 

@@ -16,6 +16,8 @@ TEST_F(StartUp, MissingModuleIsAKitErrorBeforeThePackIsOpened) {
   EXPECT_EQ(r.Out.back(), '\n');
   EXPECT_EQ(r.Out.find("Mode not supported."), std::string::npos);
   EXPECT_FALSE(FileExists(Dir + "/zolvi.pm"));  // the pack was never opened (nor created)
+  EXPECT_TRUE(Before(r.Err, "there is no inzolvi.xm in ", "; name the data directory with --data DIR"))
+      << r.Err;
 }
 
 TEST_F(StartUp, AFileThatIsNotAModuleIsAKitError) {
