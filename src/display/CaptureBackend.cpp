@@ -129,6 +129,7 @@ struct CCaptureBackend::State {
   std::vector<std::uint8_t> Converted;  // the writer thread's buffer
 
   std::uint64_t Refreshes = 0;
+  std::uint64_t SoundFrames = 0;  // stereo sample frames taken in so far
   bool Started = false;
   bool Finished = false;
   bool Failed = false;
@@ -143,6 +144,8 @@ struct CCaptureBackend::State {
   }
   bool Open();
   void PushFrame();
+  void WriteSound(const std::int16_t* stereo, int frames);
+  void EndLastRefresh();
   bool WriteFrame(const CFrameQueue::Frame& frame, std::uint64_t number);
   void Progress(bool last);
   bool Mux();
@@ -308,8 +311,33 @@ void CCaptureBackend::State::RemoveWork() {
   WorkDir.clear();
 }
 
+void CCaptureBackend::State::WriteSound(const std::int16_t* stereo, int frames) {
+  if (Failed || frames <= 0) return;
+  SoundFrames += static_cast<std::uint64_t>(frames);
+  if (Kind == CaptureKind::Directory) {
+    if (!Wav.Write(stereo, frames)) Fail("cannot write " + AudioPath);
+    return;
+  }
+  static_assert(std::endian::native == std::endian::little);  // s16le as it is in memory
+  if (!WriteAll(SoundEncoder.Input, stereo, static_cast<std::size_t>(frames) * 2 * sizeof(std::int16_t)))
+    Fail("the ffmpeg program stopped taking the sound:\n" + TailOf(LogPath));
+}
+
+// The refresh that is running when the mode is left shows the last frame
+// presented: it is recorded like every other, with silence for its sound
+// (the music has stopped by then), so that the show's last frame is in the
+// recording and the sound still lasts exactly as long as the frames.
+void CCaptureBackend::State::EndLastRefresh() {
+  PushFrame();
+  ++Refreshes;
+  const std::uint64_t due = Refreshes * Settings.SampleRate * 1000u / Settings.RefreshRate;
+  const std::vector<std::int16_t> silence(2 * (due > SoundFrames ? due - SoundFrames : 0), 0);
+  WriteSound(silence.data(), static_cast<int>(silence.size() / 2));
+}
+
 void CCaptureBackend::State::Finish() {
   if (!Started || Finished) return;
+  EndLastRefresh();
   Finished = true;
   if (Frames && !Frames->Finish()) Fail(WriterError);
   if (Kind == CaptureKind::Directory) {
@@ -375,15 +403,8 @@ int CCaptureBackend::KeyPending() {
 void CCaptureBackend::RestoreTextMode(Pixel16*) { S->Finish(); }
 
 void CCaptureBackend::AddAudio(const std::int16_t* interleavedStereo, int frames) {
-  if (!S->Started || S->Finished || S->Failed || frames <= 0) return;
-  if (S->Kind == CaptureKind::Directory) {
-    if (!S->Wav.Write(interleavedStereo, frames)) S->Fail("cannot write " + S->AudioPath);
-    return;
-  }
-  static_assert(std::endian::native == std::endian::little);  // s16le as it is in memory
-  if (!WriteAll(S->SoundEncoder.Input, interleavedStereo,
-                static_cast<std::size_t>(frames) * 2 * sizeof(std::int16_t)))
-    S->Fail("the ffmpeg program stopped taking the sound:\n" + TailOf(S->LogPath));
+  if (!S->Started || S->Finished) return;
+  S->WriteSound(interleavedStereo, frames);
 }
 
 void CCaptureBackend::Abandon() {

@@ -1,14 +1,22 @@
 // The show in a real window on a virtual X server: a frame must reach the
-// screen (the main routine over the plain stand-in scenes, no data set). The server writes its screen to a file that is read while the
-// program runs.
+// screen (the main routine over the plain stand-in scenes, no data set).
+// The server writes its screen to a file that is read while the program
+// runs.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <fcntl.h>
 #include <future>
+#include <poll.h>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
+#include <vector>
 
 #include "ProgramRun.h"
 
@@ -44,6 +52,62 @@ ScreenCount CountScreen(const std::string& d) {
   return c;
 }
 
+extern "C" char** environ;
+
+// An Xvfb of its own for one test. The server picks a free display number
+// itself (-displayfd) and writes it once it accepts connections, so that
+// several of these can start at once without racing for a number or for a
+// shared temporary folder. It is ended when the object goes.
+class CVirtualXServer {
+ public:
+  CVirtualXServer(const std::string& fbdir, const std::string& log) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24",
+                                      "-br", "-nolisten", "tcp", "-fbdir", fbdir};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (posix_spawnp(&Pid, "Xvfb", &actions, nullptr, argv.data(), environ) != 0) Pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (Pid > 0) Display = ReadDisplayNumber(fds[0]);
+    close(fds[0]);
+  }
+  ~CVirtualXServer() {
+    if (Pid <= 0) return;
+    kill(Pid, SIGTERM);
+    int status = 0;
+    waitpid(Pid, &status, 0);
+  }
+  // ":N", or empty when the server did not come up.
+  std::string Display;
+
+ private:
+  // The number and a newline, written when the server is ready; nothing
+  // (the pipe closes) when it fails to start.
+  static std::string ReadDisplayNumber(int fd) {
+    std::string number;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+      pollfd p{fd, POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      char c;
+      if (read(fd, &c, 1) != 1) return {};
+      if (c == '\n') return number.empty() ? std::string{} : ":" + number;
+      number += c;
+    }
+    return {};
+  }
+  pid_t Pid = -1;
+};
+
 TEST(Window, AFrameReachesTheScreenUnderXvfb) {
   const std::string dir = MakeTempDir();
   struct RemoveAtEnd {
@@ -54,11 +118,14 @@ TEST(Window, AFrameReachesTheScreenUnderXvfb) {
   ASSERT_EQ(std::system(("mkdir -p '" + screens + "'").c_str()), 0);
   WriteTinyModule(dir + "/inzolvi.xm", 24, 128, 1, 255);
 
+  const CVirtualXServer server(screens, dir + "/xvfb.log");
+  ASSERT_FALSE(server.Display.empty()) << ReadFile(dir + "/xvfb.log");
+
   ProgramRunOptions o;
   // The last scene alone: 180 frames, about 2.6 seconds.
-  o.Args = {"xvfb-run", "-a", "-s", "-screen 0 1024x768x24 -br -fbdir " + screens,
-            ZOLVI_BINARY_DIR "/tests/zolvi-standin", "--data", dir, "--from", "11"};
-  o.Env = {{"SDL_AUDIODRIVER", "dummy"}, {"SDL_VIDEODRIVER", std::nullopt}};
+  o.Args = {ZOLVI_BINARY_DIR "/tests/zolvi-standin", "--data", dir, "--from", "11"};
+  o.Env = {{"SDL_AUDIODRIVER", "dummy"}, {"SDL_VIDEODRIVER", std::nullopt},
+           {"DISPLAY", server.Display}, {"XAUTHORITY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}};
   // Under the leak checker: the X, D-Bus and GL libraries behind a window
   // keep memory to the end by design; the program's own leaks are checked
   // by the runs without a window.
