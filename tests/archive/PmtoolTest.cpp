@@ -75,7 +75,8 @@ TEST_F(PmtoolTest, HelpAndUsageErrors) {
   EXPECT_NE(help.Out.find("extract ARCHIVE [NAME...]"), std::string::npos);
   const std::vector<std::vector<std::string>> bad = {
       {}, {"frobnicate", "a.pm"}, {"list"}, {"list", "a.pm", "--compress"}, {"add", "a.pm"},
-      {"extract", "a.pm", "-C"}, {"cat", "a.pm"}, {"list", "a.pm", "extra-operand"}};
+      {"extract", "a.pm", "-C"}, {"cat", "a.pm"}, {"cat", "a.pm", "x", "y"},
+      {"list", "a.pm", "extra-operand"}};
   for (const auto& args : bad) {
     const ToolRun r = Pmtool(args);
     EXPECT_EQ(r.Status, 2) << (args.empty() ? "" : args[0]);

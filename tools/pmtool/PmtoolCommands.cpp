@@ -176,7 +176,7 @@ int ExtractCommand(const std::string& archive, const PmtoolOptions& options, std
 
 int CatCommand(const std::string& archive, const PmtoolOptions& options, std::FILE* out) {
   if (options.Operands.size() != 1) {
-    Complain("cat takes one entry name (see pmtool --help)");
+    std::fputs("pmtool: cat takes one entry name\nTry 'pmtool --help'.\n", stderr);
     return 2;
   }
   CPackArchive pack;
