@@ -60,7 +60,10 @@ bool WriteFileIn(const std::string& directory, const std::string& name, const st
   std::string temporary = directory + "/.pmtool-XXXXXX";
   const int fd = ::mkstemp(temporary.data());
   if (fd < 0) return false;
-  bool ok = ::fchmod(fd, 0644) == 0;
+  // mkstemp makes the file private; give it the mode a plain create would.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  bool ok = ::fchmod(fd, 0666 & ~mask) == 0;
   for (std::size_t done = 0; ok && done < length;) {
     const ssize_t wrote = ::write(fd, data + done, length - done);
     if (wrote < 0 && errno == EINTR) continue;
