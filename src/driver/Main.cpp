@@ -129,13 +129,14 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!options.CapturePath.empty()) {
+    // Checked as it was given, so that a message names it so.
+    if (!CheckCaptureTarget(options.CapturePath, error)) return BadCommandLine(error);
     // The recording is named from where the program was started.
     if (options.CapturePath[0] != '/') {
       char cwd[4096];
       if (getcwd(cwd, sizeof cwd) == nullptr) return BadCommandLine("cannot tell the current directory");
       options.CapturePath = std::string(cwd) + "/" + options.CapturePath;
     }
-    if (!CheckCaptureTarget(options.CapturePath, error)) return BadCommandLine(error);
   }
   if (!options.DataDir.empty() && chdir(options.DataDir.c_str()) != 0)
     return BadCommandLine("cannot use the data directory '" + options.DataDir +

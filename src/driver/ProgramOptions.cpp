@@ -148,8 +148,10 @@ int ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& o, st
       }
       o.KeyAtRefresh = number;
     } else if (arg == "--help" || arg == "-h") {
+      if (!noValue()) return 0;
       o.Help = true;
     } else if (arg == "--version") {
+      if (!noValue()) return 0;
       o.Version = true;
     } else {
       error = (arg.rfind("-", 0) == 0 ? "unknown option " : "unexpected argument ") + arg;
