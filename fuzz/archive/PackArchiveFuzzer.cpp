@@ -4,30 +4,29 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 #include <unistd.h>
 
 namespace {
 
-std::string ScratchPath() {
-  char pattern[] = "/tmp/pack-fuzz-XXXXXX";
-  const int fd = mkstemp(pattern);
-  if (fd < 0) std::abort();
-  close(fd);
-  return pattern;
-}
+// The input as a file of its own, removed when the run is over (libFuzzer
+// does not always leave through the usual exit path).
+struct ScratchFile {
+  char Path[32] = "/tmp/pack-fuzz-XXXXXX";
+  ScratchFile(const std::uint8_t* data, std::size_t size) {
+    const int fd = mkstemp(Path);
+    if (fd < 0) std::abort();
+    std::FILE* f = fdopen(fd, "wb");
+    if (!f || std::fwrite(data, 1, size, f) != size || std::fclose(f) != 0) std::abort();
+  }
+  ~ScratchFile() { unlink(Path); }
+};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::string path = ScratchPath();
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) std::abort();
-  std::fwrite(data, 1, size, f);
-  std::fclose(f);
-
+  const ScratchFile file(data, size);
   CPackArchive pack;
-  if (!pack.Open(path.c_str())) return 0;
+  if (!pack.Open(file.Path)) return 0;
   const CPackEntryList& entries = *pack.GetEntries();
   for (std::uint32_t i = 0; i < entries.GetCount(); ++i) {
     const PackEntry& e = *entries.At(static_cast<int>(i));

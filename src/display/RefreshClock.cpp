@@ -23,8 +23,13 @@ std::uint64_t RefreshIndexAt(std::int64_t sinceEpochNs, std::uint32_t rateMilliH
   return k;
 }
 
+std::chrono::steady_clock::time_point RetraceEpoch() {
+  static const std::chrono::steady_clock::time_point epoch = std::chrono::steady_clock::now();
+  return epoch;
+}
+
 CRefreshClock::CRefreshClock(std::uint32_t rateMilliHz)
-    : Epoch(std::chrono::steady_clock::now()), Rate(rateMilliHz == 0 ? 70000 : rateMilliHz) {}
+    : Epoch(RetraceEpoch()), Rate(rateMilliHz == 0 ? 70000 : rateMilliHz) {}
 
 std::uint64_t CRefreshClock::CurrentRefresh() const {
   const auto since = std::chrono::steady_clock::now() - Epoch;

@@ -10,6 +10,12 @@ std::int64_t RefreshStartNs(std::uint64_t index, std::uint32_t rateMilliHz);
 // Index of the refresh that is running `sinceEpochNs` after the epoch.
 std::uint64_t RefreshIndexAt(std::int64_t sinceEpochNs, std::uint32_t rateMilliHz);
 
+// The one epoch of the program's retrace timing, fixed at its first use. The
+// window's retrace waits and the sound kit's display-frame timer both count
+// their refreshes from it, so the timer's callback runs just before the
+// retrace that the show waits for, as it did on the real display.
+std::chrono::steady_clock::time_point RetraceEpoch();
+
 class CRefreshClock {
  public:
   explicit CRefreshClock(std::uint32_t rateMilliHz);

@@ -216,8 +216,15 @@ TEST(NeonCodec, LongRunStopsGrowingAt1024ByteStrings) {
   w.Put(256 + static_cast<int>(zeros.size() - done), width);
   w.Put(257, width);
 
-  std::fflush(stdout);
+  // "Aiee" each time the match reaches 1024 bytes: once while the strings
+  // grow, then once for every whole 1024-byte string after that.
+  testing::internal::CaptureStdout();
   const Bytes stream = Compress(zeros);
+  std::string printed = testing::internal::GetCapturedStdout();
+  std::size_t aiee = 0;
+  for (std::size_t at; (at = printed.find("Aiee\n")) != std::string::npos; ++aiee) printed.erase(at, 5);
+  EXPECT_EQ(aiee, 1 + (zeros.size() - 524800) / 1024);
+  EXPECT_EQ(printed, std::string(10, '.'));
   EXPECT_EQ(stream, w.Finish());
   Bytes back;
   ASSERT_TRUE(Expand(stream, back));

@@ -75,7 +75,8 @@ TEST_F(PmtoolTest, HelpAndUsageErrors) {
   EXPECT_NE(help.Out.find("extract ARCHIVE [NAME...]"), std::string::npos);
   const std::vector<std::vector<std::string>> bad = {
       {}, {"frobnicate", "a.pm"}, {"list"}, {"list", "a.pm", "--compress"}, {"add", "a.pm"},
-      {"extract", "a.pm", "-C"}, {"cat", "a.pm"}, {"list", "a.pm", "extra-operand"}};
+      {"extract", "a.pm", "-C"}, {"cat", "a.pm"}, {"cat", "a.pm", "x", "y"},
+      {"list", "a.pm", "extra-operand"}};
   for (const auto& args : bad) {
     const ToolRun r = Pmtool(args);
     EXPECT_EQ(r.Status, 2) << (args.empty() ? "" : args[0]);
@@ -143,6 +144,8 @@ TEST_F(PmtoolTest, FailuresSayWhatWentWrong) {
   const Case cases[] = {
       {{"list", "missing.pm"}, "no such archive"},
       {{"list", "damaged.pm"}, "not a pack archive"},
+      {{"list", "."}, ".: is a directory"},
+      {{"add", ".", "one.pm"}, ".: is a directory"},
       {{"add", "damaged.pm", "one.pm"}, "not a pack archive"},
       {{"add", "one.pm", "no-such-file"}, "no such file"},
       {{"cat", "one.pm", "b"}, "has no entry b"},
@@ -158,6 +161,26 @@ TEST_F(PmtoolTest, FailuresSayWhatWentWrong) {
   }
   EXPECT_FALSE(Has("missing.pm"));
   EXPECT_EQ(ReadBytesOf(Dir / "one.pm"), ArchiveOf({{"a", {1}}}));
+
+  // A file that cannot be added stops the command before anything is
+  // written: no empty archive is created, none of the others is added.
+  Make("fine", {1, 2});
+  for (const char* bad : {"no-such-file", "."}) {
+    ToolRun r = Pmtool({"add", "new.pm", "fine", bad});
+    EXPECT_EQ(r.Status, 1) << bad;
+    EXPECT_NE(r.Err.find(std::string("cannot add ") + bad), std::string::npos) << r.Err;
+    EXPECT_FALSE(Has("new.pm")) << bad;
+    r = Pmtool({"add", "one.pm", "fine", bad});
+    EXPECT_EQ(r.Status, 1) << bad;
+    EXPECT_EQ(ReadBytesOf(Dir / "one.pm"), ArchiveOf({{"a", {1}}})) << bad;
+  }
+
+  // remove goes on past a missing name, and still fails.
+  Make("three.pm", ArchiveOf({{"a", {1}}, {"b", {2}}, {"c", {3}}}));
+  ToolRun removed = Pmtool({"remove", "three.pm", "a", "nope", "c"});
+  EXPECT_EQ(removed.Status, 1);
+  EXPECT_NE(removed.Err.find("has no entry nope"), std::string::npos);
+  EXPECT_EQ(Pmtool({"list", "three.pm"}).Out, "b\t1\t1\tstored\t\n");
 
   // A damaged stream: check names it, cat refuses it.
   Bytes data(5000, 'q');

@@ -1,6 +1,9 @@
 #include "driver/sound/PeriodSplitter.h"
 #include "driver/sound/PositionRing.h"
 #include "driver/sound/RefreshTimer.h"
+#include "display/RefreshClock.h"
+
+#include <array>
 
 #include <gtest/gtest.h>
 
@@ -89,4 +92,37 @@ TEST(RefreshTimer, CallsInOrderUntilStopped) {
   EXPECT_EQ(TimerCalls.load(), calls);
   EXPECT_EQ(OrderErrors.load(), 0);
   timer.Stop();  // twice is harmless
+}
+
+namespace {
+constexpr int PhaseSamples = 24;
+std::atomic<int> PhaseCount{0};
+std::array<std::atomic<std::int64_t>, PhaseSamples> PhaseTimes{};
+void RecordPhase() {
+  const int i = PhaseCount.fetch_add(1);
+  if (i >= PhaseSamples) return;
+  PhaseTimes[i] = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                      std::chrono::steady_clock::now() - RetraceEpoch())
+                      .count();
+}
+}  // namespace
+
+// The callback runs just before a retrace of the window's retrace clock: its
+// wake-ups share the clock's epoch, so they fall in the last sixteenth of a
+// refresh (or a little later, when the machine is busy), never in the middle.
+TEST(RefreshTimer, RunsJustBeforeTheRetracesOfTheDisplayClock) {
+  RefreshTimer timer;
+  ASSERT_TRUE(timer.Start(70000, &RecordPhase, nullptr, nullptr));
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (PhaseCount.load() < PhaseSamples && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  timer.Stop();
+  ASSERT_GE(PhaseCount.load(), PhaseSamples);
+  const std::int64_t lead = RefreshStartNs(1, 70000) / 16;
+  int beforeRetrace = 0;
+  for (const auto& t : PhaseTimes) {
+    const std::int64_t next = RefreshStartNs(RefreshIndexAt(t.load() + lead, 70000), 70000);
+    if (next > t.load()) ++beforeRetrace;  // ran before that retrace began
+  }
+  EXPECT_GT(beforeRetrace, 0);
 }

@@ -19,6 +19,14 @@ bool Exists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
+// Why an existing archive would not open.
+std::string WhyNotOpened(const std::string& archive) {
+  struct stat st {};
+  if (::stat(archive.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return "is a directory";
+  if (::access(archive.c_str(), R_OK) != 0) return std::strerror(errno);
+  return "not a pack archive, or its directory is damaged";
+}
+
 // Opens an archive for the commands that only work on an existing one
 // (Open itself would create a missing archive).
 bool OpenExisting(CPackArchive& pack, const std::string& archive) {
@@ -27,7 +35,7 @@ bool OpenExisting(CPackArchive& pack, const std::string& archive) {
     return false;
   }
   if (!pack.Open(archive.c_str())) {
-    Complain(archive + ": not a pack archive, or its directory is damaged");
+    Complain(archive + ": " + WhyNotOpened(archive));
     return false;
   }
   return true;
@@ -35,7 +43,7 @@ bool OpenExisting(CPackArchive& pack, const std::string& archive) {
 
 bool OpenForEditing(CPackArchive& pack, const std::string& archive) {
   if (!pack.Open(archive.c_str())) {
-    Complain(archive + (Exists(archive) ? ": not a pack archive, or its directory is damaged"
+    Complain(archive + (Exists(archive) ? ": " + WhyNotOpened(archive)
                                         : ": cannot create the archive (is the directory writable?)"));
     return false;
   }
@@ -60,7 +68,10 @@ bool WriteFileIn(const std::string& directory, const std::string& name, const st
   std::string temporary = directory + "/.pmtool-XXXXXX";
   const int fd = ::mkstemp(temporary.data());
   if (fd < 0) return false;
-  bool ok = ::fchmod(fd, 0644) == 0;
+  // mkstemp makes the file private; give it the mode a plain create would.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  bool ok = ::fchmod(fd, 0666 & ~mask) == 0;
   for (std::size_t done = 0; ok && done < length;) {
     const ssize_t wrote = ::write(fd, data + done, length - done);
     if (wrote < 0 && errno == EINTR) continue;
@@ -71,6 +82,15 @@ bool WriteFileIn(const std::string& directory, const std::string& name, const st
   if (ok) ok = std::rename(temporary.c_str(), (directory + "/" + name).c_str()) == 0;
   if (!ok) ::unlink(temporary.c_str());
   return ok;
+}
+
+// Why `file` cannot be added, or empty when it can be read as a file.
+std::string WhyNotAddable(const std::string& file) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return errno == ENOENT ? "no such file" : std::strerror(errno);
+  if (!S_ISREG(st.st_mode)) return "not a regular file";
+  if (::access(file.c_str(), R_OK) != 0) return std::strerror(errno);
+  return {};
 }
 
 }  // namespace
@@ -88,21 +108,33 @@ int ListCommand(const std::string& archive, const PmtoolOptions&, std::FILE* out
 }
 
 int AddCommand(const std::string& archive, const PmtoolOptions& options, std::FILE*) {
+  // Every file is checked first, so a bad name neither creates an empty
+  // archive nor leaves it half added to.
+  for (const std::string& file : options.Operands) {
+    const std::string why = WhyNotAddable(file);
+    if (!why.empty()) {
+      Complain("cannot add " + file + ": " + why + " (nothing added)");
+      return 1;
+    }
+  }
   CPackArchive pack;
   if (!OpenForEditing(pack, archive)) return 1;
   for (const std::string& file : options.Operands) {
     const std::string name = EntryNameForPath(file);
     if (pack.FindEntry(name.c_str()) >= 0)
       Complain(std::string("warning: ") + archive + " already holds " + name + "; the new entry stays hidden behind it (remove the old one first)");
-    std::fprintf(stderr, "pmtool: adding %s ", file.c_str());
+    std::fprintf(stderr, "pmtool: adding %s%s", file.c_str(), options.Compress ? " " : "");
     std::fflush(stderr);
     const int added = pack.AddFile(file.c_str(), options.Extra.c_str(), options.Compress ? 1 : 0);
     std::fflush(stdout);  // the compressor's dots
     std::fputc('\n', stderr);
     if (!added) {
-      Complain("cannot add " + file +
-               (Exists(file) ? ": it is not a readable file, or " + archive + " cannot be written (it is unchanged)"
-                             : ": no such file (" + archive + " unchanged)"));
+      Complain("cannot add " + file + ": " + archive +
+               " could not be rewritten (disk full, or its directory not writable?); it is unchanged");
+      if (pack.WasCreated() && pack.GetEntries()->GetCount() == 0) {
+        pack.Close();
+        ::unlink(archive.c_str());  // created just now for this: nothing to keep
+      }
       return 1;
     }
   }
@@ -155,7 +187,7 @@ int ExtractCommand(const std::string& archive, const PmtoolOptions& options, std
 
 int CatCommand(const std::string& archive, const PmtoolOptions& options, std::FILE* out) {
   if (options.Operands.size() != 1) {
-    Complain("cat takes one entry name (see pmtool --help)");
+    std::fputs("pmtool: cat takes one entry name\nTry 'pmtool --help'.\n", stderr);
     return 2;
   }
   CPackArchive pack;
@@ -185,19 +217,23 @@ int RemoveCommand(const std::string& archive, const PmtoolOptions& options, std:
     return 1;
   }
   if (!OpenForEditing(pack, archive)) return 1;
+  // Like rm: a name that is not there is reported and the others still go.
+  int status = 0;
   for (const std::string& name : options.Operands) {
     if (pack.FindEntry(name.c_str()) < 0) {
       Complain(archive + " has no entry " + name);
-      return 1;
+      status = 1;
+      continue;
     }
     const int removed = pack.RemoveEntry(name.c_str());
     std::fflush(stdout);
     if (!removed) {
-      Complain(std::string("cannot remove ") + name + ": " + archive + " could not be rewritten (it is unchanged)");
+      Complain(std::string("cannot remove ") + name + ": " + archive +
+               " could not be rewritten (disk full, or its directory not writable?); it is unchanged");
       return 1;
     }
   }
-  return 0;
+  return status;
 }
 
 int CheckCommand(const std::string& archive, const PmtoolOptions&, std::FILE* out) {

@@ -1,7 +1,8 @@
 #include "driver/sound/RefreshTimer.h"
 
-#include "driver/sound/PeriodSplitter.h"
+#include "display/RefreshClock.h"
 
+#include <algorithm>
 #include <chrono>
 #include <system_error>
 
@@ -35,17 +36,22 @@ void RefreshTimer::Stop() {
 void RefreshTimer::Run(std::uint32_t rateMilliHz, RefreshCallback before, RefreshCallback at,
                        RefreshCallback after) {
   using Clock = std::chrono::steady_clock;
-  PeriodSplitter periods(1000000000u, rateMilliHz);
-  const auto periodNs = static_cast<std::int64_t>(periods.MaxPeriod());
-  Clock::time_point deadline = Clock::now();
+  // The callbacks run a little before each retrace of the program's retrace
+  // timeline. Deadlines are computed from its epoch, never accumulated.
+  const auto lead = std::chrono::nanoseconds(RefreshStartNs(1, rateMilliHz) / 16);
+  const Clock::time_point epoch = RetraceEpoch();
+  auto sinceEpoch = [&] {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() + lead - epoch).count();
+  };
+  std::uint64_t next = RefreshIndexAt(sinceEpoch(), rateMilliHz) + 1;
   std::unique_lock<std::mutex> guard(Lock);
   for (;;) {
-    deadline += std::chrono::nanoseconds(periods.Next());
+    const Clock::time_point deadline =
+        epoch + std::chrono::nanoseconds(RefreshStartNs(next, rateMilliHz)) - lead;
     if (Wake.wait_until(guard, deadline, [this] { return StopRequested; })) return;
-    // Periods missed while the thread could not run (a suspended process)
+    // Refreshes missed while the thread could not run (a suspended process)
     // are skipped, not caught up in a burst.
-    while (Clock::now() - deadline > std::chrono::nanoseconds(periodNs))
-      deadline += std::chrono::nanoseconds(periods.Next());
+    next = std::max(next, RefreshIndexAt(sinceEpoch(), rateMilliHz)) + 1;
     guard.unlock();
     if (before) before();
     if (at) at();
