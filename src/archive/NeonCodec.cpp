@@ -25,34 +25,41 @@ constexpr std::array<std::uint16_t, 4096> Reverse12 = MakeReverse12();
 
 inline unsigned ReverseBits(unsigned value, int width) { return Reverse12[value] >> (12 - width); }
 
-// Between codes at most 7 bits are pending. Each code stores the next 8
-// bytes of the stream whole (whatever follows the pending bits is zero) and
-// moves on by the bytes that are now complete: no branch on the bit count,
-// at the price of 8 spare bytes at the end of the buffer.
+// Codes gather in a 64-bit word, oldest bit highest, and go out 32 bits at
+// a time: one store per two or three codes, at the price of 4 spare bytes at
+// the end of the buffer.
 struct BitWriter {
   std::uint8_t* Buffer;
-  std::int64_t Position;  // byte holding the next free bit
-  std::uint64_t Pending;  // the low PendingBits bits are not yet complete bytes
-  int PendingBits;        // 0..7
+  std::int64_t Position;  // where the next 32 bits go
+  std::uint64_t Pending;  // the low PendingBits bits are not yet stored
+  int PendingBits;        // 0..31 between codes
 };
+
+inline void Store32(std::uint8_t* at, std::uint32_t bits) {
+  if constexpr (std::endian::native == std::endian::little) bits = __builtin_bswap32(bits);
+  std::memcpy(at, &bits, sizeof bits);
+}
 
 inline void PutBits(BitWriter& w, unsigned reversedCode, int width) {
   w.Pending = (w.Pending << width) | reversedCode;
   w.PendingBits += width;
-  std::uint64_t word = (w.Pending << (63 - w.PendingBits)) << 1;  // first pending bit at bit 63
-  if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
-  std::memcpy(w.Buffer + w.Position, &word, sizeof word);
-  w.Position += w.PendingBits >> 3;
-  w.PendingBits &= 7;
+  if (w.PendingBits >= 32) {
+    w.PendingBits -= 32;
+    Store32(w.Buffer + w.Position, static_cast<std::uint32_t>(w.Pending >> w.PendingBits));
+    w.Position += 4;
+  }
 }
 
 inline void PutCode(BitWriter& w, int code, int width) {
   PutBits(w, ReverseBits(static_cast<unsigned>(code), width), width);
 }
 
-// The stream length: up to and including the byte that holds the next free
-// bit (already stored, zero-padded, by the last code).
-inline std::int64_t FinishCodes(const BitWriter& w) { return w.Position + 1; }
+// Stores the pending bits, zero-padded, and returns the stream length: up
+// to and including the byte that holds the next free bit.
+inline std::int64_t FinishCodes(BitWriter& w) {
+  Store32(w.Buffer + w.Position, static_cast<std::uint32_t>(w.Pending << (32 - w.PendingBits)));
+  return w.Position + w.PendingBits / 8 + 1;
+}
 
 struct BitReader {
   const std::uint8_t* Data;
@@ -150,18 +157,15 @@ void ResetCompressorStrings(Dictionary& d) {
   d.Width = 9;
 }
 
-// Moves the next free code on after an add: widens the codes at 512, 1024
-// and 2048; true when the dictionary is full (4094), so that the caller
-// writes the clear code and resets.
-inline bool WidenOrCheckFull(int nextCode, int& width) {
-  switch (nextCode) {
-    case 512: width = 10; break;
-    case 1024: width = 11; break;
-    case 2048: width = 12; break;
-    case NeonDictionarySize - 2: return true;
-    default: break;
-  }
-  return false;
+// The next free code at which the code width or the dictionary's fullness
+// changes: 512, 1024 and 2048 widen the codes, at 4094 it is full.
+inline int NextLimit(int nextCode) {
+  return nextCode < 512 ? 512 : nextCode < 1024 ? 1024 : nextCode < 2048 ? 2048 : NeonDictionarySize - 2;
+}
+
+// The code width once the next free code has reached `nextCode`.
+inline int WidthAt(int nextCode) {
+  return nextCode < 512 ? 9 : nextCode < 1024 ? 10 : nextCode < 2048 ? 11 : 12;
 }
 
 // The greedy coder's state between input bytes: the current match W (its
@@ -185,6 +189,8 @@ void CodeBytes(CoderState& state, BitWriter& writer, const std::uint8_t* next,
   int length = state.Length;
   int nextCode = state.NextCode;
   int width = state.Width;
+  int shift = 12 - width;  // from a reversed 12-bit code to one of `width` bits
+  int limit = NextLimit(nextCode);
   BitWriter w = writer;
   for (; next < end; ++next) {
     const unsigned byte = *next;
@@ -197,19 +203,21 @@ void CodeBytes(CoderState& state, BitWriter& writer, const std::uint8_t* next,
       if (++length > NeonMaxString - 1) [[unlikely]] std::fputs("Aiee\n", stdout);
       continue;
     }
-    PutBits(w, match >> (12 - width), width);
+    PutBits(w, match >> shift, width);
     if (length < NeonMaxString) {  // W + byte is at most NeonMaxString long
       slots[slot] = key << 12 | Reverse12[nextCode];
       usedSlots[nextCode - NeonFirstFreeCode] = static_cast<std::uint16_t>(slot);
-      ++nextCode;
-      if (((nextCode & 511) == 0 || nextCode == NeonDictionarySize - 2) &&
-          WidenOrCheckFull(nextCode, width)) [[unlikely]] {
-        // Full: the clear code goes out at 12 bits and coding starts afresh.
-        PutBits(w, Reverse12[NeonClearCode] >> (12 - width), width);
-        NeonDictionary.NextCode = nextCode;
-        ResetCompressorStrings(NeonDictionary);
-        nextCode = NeonFirstFreeCode;
-        width = 9;
+      if (++nextCode == limit) [[unlikely]] {
+        if (nextCode == NeonDictionarySize - 2) {
+          // Full: the clear code goes out at 12 bits and coding starts afresh.
+          PutBits(w, Reverse12[NeonClearCode], 12);
+          NeonDictionary.NextCode = nextCode;
+          ResetCompressorStrings(NeonDictionary);
+          nextCode = NeonFirstFreeCode;
+        }
+        width = WidthAt(nextCode);
+        shift = 12 - width;
+        limit = NextLimit(nextCode);
       }
     }
     match = Reverse12[byte];
@@ -307,7 +315,8 @@ int AddString(const std::uint8_t* s, int length) {
   d.UsedSlots[d.NextCode - NeonFirstFreeCode] = static_cast<std::uint16_t>(slot);
   ++d.NextCode;
   // Outside NeonCompress there is no stream for the clear code to go to.
-  if (WidenOrCheckFull(d.NextCode, d.Width)) ResetCompressorStrings(d);
+  if (d.NextCode == NeonDictionarySize - 2) ResetCompressorStrings(d);
+  d.Width = WidthAt(d.NextCode);
   return 1;
 }
 
@@ -318,9 +327,9 @@ ByteBuffer NeonCompress(const std::uint8_t* data, int length, int& streamLength)
   if (length < 0 || (length > 0 && !data)) return nullptr;
   // At most 12 bits per input byte, the clear codes (one per 3836 added
   // strings at most), the first clear code, the end code, the partial byte,
-  // and the writer's 8 spare bytes.
+  // and the writer's 4 spare bytes.
   const std::int64_t maxCodes = std::int64_t{length} + length / 3000 + 4;
-  const std::int64_t capacity = NeonHeaderBytes + (maxCodes * 12 + 7) / 8 + 1 + 8;
+  const std::int64_t capacity = NeonHeaderBytes + (maxCodes * 12 + 7) / 8 + 1 + 4;
   if (capacity > std::numeric_limits<int>::max()) return nullptr;
   ByteBuffer stream = AllocateBytes(static_cast<std::size_t>(capacity));
   if (!stream) return nullptr;
