@@ -54,39 +54,43 @@ def text(rng, size):
 
 
 def timed(command, ok_codes=(0,)):
-    """Wall time of one run. A command given as (argv, input, output) reads
-    and writes those files as its standard input and output, opened before
-    the clock starts, as a shell's redirections would (without the shell)."""
-    if isinstance(command, tuple):
-        argv, source, target = command
-        with open(source, "rb") as stdin, open(target, "wb") as stdout:
-            start = time.perf_counter()
-            result = subprocess.run(argv, stdin=stdin, stdout=stdout, stderr=subprocess.PIPE)
-            elapsed = time.perf_counter() - start
-        command = argv
-    else:
+    """Wall time and processor time (user + system) of one run. On a shared
+    machine the processor time is the steadier of the two: it leaves out
+    the time the process waited for a processor. A command given as (argv,
+    input, output) reads and writes those files as its standard input and
+    output, opened before the clock starts, as a shell's redirections would
+    (without the shell)."""
+    argv, source, target = command if isinstance(command, tuple) else (command, None, None)
+    with open(source or os.devnull, "rb") as stdin, open(target or os.devnull, "wb") as stdout:
         start = time.perf_counter()
-        result = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        # (both write at most a line on standard error, which the pipe holds)
+        process = subprocess.Popen(argv, stdin=stdin, stdout=stdout, stderr=subprocess.PIPE)
+        _, status, usage = os.wait4(process.pid, 0)
         elapsed = time.perf_counter() - start
-    if result.returncode not in ok_codes:
-        sys.exit(f"failed ({result.returncode}): {' '.join(command)}\n{result.stderr.decode()}")
-    return elapsed
+    code = os.waitstatus_to_exitcode(status)
+    errors = process.stderr.read().decode(errors="replace")
+    process.stderr.close()
+    if code not in ok_codes:
+        sys.exit(f"failed ({code}): {' '.join(argv)}\n{errors}")
+    return elapsed, usage.ru_utime + usage.ru_stime
 
 
 def best_times(first, second, runs, second_ok=(0,)):
-    """Best time of each command after one untimed run of each (so both
-    start with their program and data in memory), the runs of the two taken
-    in turn, in alternating order, so that a busy machine slows both alike."""
+    """Best wall and processor times of each command after one untimed run
+    of each (so both start with their program and data in memory), the runs
+    of the two taken in turn, in alternating order, so that a busy machine
+    slows both alike."""
     timed(first)
     timed(second, second_ok)
-    a = b = float("inf")
+    a = b = (float("inf"), float("inf"))
+    best = lambda x, y: (min(x[0], y[0]), min(x[1], y[1]))
     for run in range(runs):
         if run % 2:
-            b = min(b, timed(second, second_ok))
-            a = min(a, timed(first))
+            b = best(b, timed(second, second_ok))
+            a = best(a, timed(first))
         else:
-            a = min(a, timed(first))
-            b = min(b, timed(second, second_ok))
+            a = best(a, timed(first))
+            b = best(b, timed(second, second_ok))
     return a, b
 
 
@@ -128,8 +132,10 @@ def main():
         print(f"{'':22}{'NEON':>10}{'compress':>12}{'ratio':>9}")
         print(f"{'compressed size (MB)':22}{os.path.getsize(neon_stream) / MB:10.2f}"
               f"{os.path.getsize(z_stream) / MB:12.2f}")
-        print(f"{'compression (s)':22}{t_neon_c:10.3f}{t_z_c:12.3f}{t_z_c / t_neon_c:9.2f}x")
-        print(f"{'expansion (s)':22}{t_neon_d:10.3f}{t_z_d:12.3f}{t_z_d / t_neon_d:9.2f}x")
+        for name, (neon_t, z_t) in (("compression", (t_neon_c, t_z_c)), ("expansion", (t_neon_d, t_z_d))):
+            for kind, index in (("wall", 0), ("cpu", 1)):
+                label = f"{name} {kind} (s)"
+                print(f"{label:22}{neon_t[index]:10.3f}{z_t[index]:12.3f}{z_t[index] / neon_t[index]:9.2f}x")
         print("ratio = compress time / NEON time; 1.00x or more: NEON at least as fast")
     finally:
         shutil.rmtree(work, ignore_errors=True)

@@ -305,6 +305,9 @@ int FindString(const std::uint8_t* s, int length) {
 
 int AddString(const std::uint8_t* s, int length) {
   if (!s || length < 2 || length > NeonMaxString) return 0;
+  // Only the expander, on a stream that never clears, leaves the next free
+  // code at 4094 or above; no string code can follow it then.
+  if (NeonDictionary.NextCode >= NeonDictionarySize - 2) return 0;
   const int prefix = FindReversedString(s, length - 1);
   if (prefix < 0) return 0;
   const unsigned byte = s[length - 1];

@@ -46,7 +46,9 @@ void ResetDictionary();
 // Code of the string, or -1 (the empty string is never found).
 int FindString(const std::uint8_t* s, int length);
 // Adds the string as the next free code: 1 when added, 0 when it cannot be
-// (already present, prefix missing, longer than NeonMaxString). Widens the
+// (already present, prefix missing, longer than NeonMaxString, or the next
+// free code at 4094 or above, which only expanding a stream that never
+// clears the dictionary leaves behind). Widens the
 // codes at 512, 1024 and 2048, and at 4094 writes the clear code into the
 // stream being compressed (if any) and resets.
 int AddString(const std::uint8_t* s, int length);

@@ -327,6 +327,31 @@ TEST(NeonCodec, DictionaryOperations) {
   EXPECT_EQ(FindString(ab, 2), -1);
 }
 
+// A stream may go on adding strings up to code 4095 without a clear code;
+// the expander accepts it, and the compressor's side then adds nothing.
+TEST(NeonCodec, NoStringIsAddedAfterAnExpanderFilledTheDictionary) {
+  const int codes = 1 + (NeonDictionarySize - NeonFirstFreeCode) + 5;
+  MaskWriter w(codes);
+  int next = NeonFirstFreeCode, width = 9;
+  w.Put(256, 9);
+  for (int i = 0; i < codes; ++i) {
+    w.Put('a', width);
+    if (i > 0 && next < NeonDictionarySize) ++next;
+    if (next == 511) width = 10;
+    if (next == 1023) width = 11;
+    if (next == 2047) width = 12;
+  }
+  w.Put(257, width);
+  Bytes back;
+  ASSERT_TRUE(Expand(w.Finish(), back));
+  EXPECT_EQ(back, Bytes(static_cast<std::size_t>(codes), 'a'));
+  EXPECT_EQ(DictionaryNextCode(), NeonDictionarySize);
+  const std::uint8_t ab[] = {'a', 'b'};
+  EXPECT_EQ(AddString(ab, 2), 0);
+  EXPECT_EQ(FindString(ab, 2), -1);
+  EXPECT_EQ(DictionaryNextCode(), NeonDictionarySize);
+}
+
 TEST(NeonCodec, DamagedStreamsGiveNull) {
   const Bytes good = Compress(Text(3000));
   auto patched = [](Bytes s, std::size_t at, std::uint8_t value) { s[at] = value; return s; };
