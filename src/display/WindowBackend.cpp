@@ -10,9 +10,12 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "display/ColourWidening.h"
 #include "display/RefreshClock.h"
+#include "display/RowStretch.h"
 
 namespace {
 
@@ -54,6 +57,18 @@ struct WindowResources {
   SDL_Renderer* Renderer = nullptr;
   SDL_Texture* Frame = nullptr;   // 320x200, filled through the colour table
   SDL_Texture* Sharp = nullptr;   // the frame blown up by whole pixels, or null
+  // On a renderer without a graphics card the rows are stretched here and
+  // Frame holds the shown rows; empty otherwise.
+  std::vector<StretchedRow> Rows;
+  std::vector<std::uint32_t> Wide;  // the frame widened, before the stretch
+  void Swap(WindowResources& other) {
+    std::swap(Window, other.Window);
+    std::swap(Renderer, other.Renderer);
+    std::swap(Frame, other.Frame);
+    std::swap(Sharp, other.Sharp);
+    std::swap(Rows, other.Rows);
+    std::swap(Wide, other.Wide);
+  }
   ~WindowResources() {
     if (Sharp) SDL_DestroyTexture(Sharp);
     if (Frame) SDL_DestroyTexture(Frame);
@@ -62,7 +77,36 @@ struct WindowResources {
   }
 };
 
-bool CreateWindow(const WindowSettings& settings, WindowResources& r) {
+// The render driver SDL would pick anyway, unless that is OpenGL done in
+// software (a virtual display, a machine without a graphics driver): then
+// SDL's own software renderer does the same work for a fraction of the
+// processor time, without a dozen threads of its own. A render driver named
+// in the environment (SDL_RENDER_DRIVER) is always taken as it is.
+int SoftwareDriverIndex() {
+  for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+    SDL_RendererInfo info;
+    if (SDL_GetRenderDriverInfo(i, &info) == 0 && std::strcmp(info.name, "software") == 0) return i;
+  }
+  return -1;
+}
+
+bool OnSoftwareOpenGl(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE) != 0 ||
+      std::strncmp(info.name, "opengl", 6) != 0 || SDL_GL_GetCurrentContext() == nullptr)
+    return false;
+  using GetString = const unsigned char* (*)(unsigned);
+  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (getString == nullptr) return false;
+  constexpr unsigned GlRenderer = 0x1F01;
+  const char* name = reinterpret_cast<const char*>(getString(GlRenderer));
+  if (name == nullptr) return false;
+  for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer", "SWR"})
+    if (std::strstr(name, soft) != nullptr) return true;
+  return false;
+}
+
+bool CreateWindow(const WindowSettings& settings, int driverIndex, WindowResources& r) {
   const int scale = settings.Scale < 1 ? 1 : settings.Scale;
   const int shownHeight = settings.SquarePixels ? 200 : 240;
   Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
@@ -70,25 +114,87 @@ bool CreateWindow(const WindowSettings& settings, WindowResources& r) {
   r.Window = SDL_CreateWindow("zolvi", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * scale,
                               shownHeight * scale, flags);
   if (!r.Window) return false;
-  r.Renderer = SDL_CreateRenderer(r.Window, -1, SDL_RENDERER_PRESENTVSYNC);
-  if (!r.Renderer) r.Renderer = SDL_CreateRenderer(r.Window, -1, 0);
+  r.Renderer = SDL_CreateRenderer(r.Window, driverIndex, SDL_RENDERER_PRESENTVSYNC);
+  if (!r.Renderer) r.Renderer = SDL_CreateRenderer(r.Window, driverIndex, 0);
   if (!r.Renderer) return false;
   // Letterboxed at the shown aspect whatever the window's size.
   SDL_RenderSetLogicalSize(r.Renderer, 320 * scale, shownHeight * scale);
+  const int repeat = scale < 2 ? 2 : scale;
+  SDL_RendererInfo info{};
+  if (!settings.SquarePixels && SDL_GetRendererInfo(r.Renderer, &info) == 0 &&
+      (info.flags & SDL_RENDERER_SOFTWARE) != 0) {
+    // Smoothing the whole picture in software costs more than the show
+    // itself: only the seams between rows are blended, here, and the
+    // renderer just repeats pixels.
+    r.Rows = BuildRowStretch(ScreenHeight, shownHeight * scale, repeat);
+    r.Wide.resize(FramePixels);
+  }
   r.Frame = SDL_CreateTexture(r.Renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                              ScreenWidth, ScreenHeight);
+                              ScreenWidth, r.Rows.empty() ? ScreenHeight : static_cast<int>(r.Rows.size()));
   if (!r.Frame) return false;
   SDL_SetTextureScaleMode(r.Frame, SDL_ScaleModeNearest);
+  if (!r.Rows.empty()) return true;
   // The 1.2 stretch of the rows is not a whole number of pixels: blow the
   // frame up by whole pixels first, then let the final stretch smooth only
   // the seams, so that pixels stay sharp and rows stay even.
   if (!settings.SquarePixels && SDL_RenderTargetSupported(r.Renderer)) {
-    const int k = scale < 2 ? 2 : scale;
     r.Sharp = SDL_CreateTexture(r.Renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
-                                ScreenWidth * k, ScreenHeight * k);
+                                ScreenWidth * repeat, ScreenHeight * repeat);
     if (r.Sharp) SDL_SetTextureScaleMode(r.Sharp, SDL_ScaleModeLinear);
   }
   return true;
+}
+
+bool OpenWindow(const WindowSettings& settings, WindowResources& r) {
+  if (!CreateWindow(settings, -1, r)) return false;
+  if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr || !OnSoftwareOpenGl(r.Renderer)) return true;
+  const int software = SoftwareDriverIndex();
+  if (software < 0) return true;
+  // Its picture goes to the window by shared memory, not once more through
+  // OpenGL (unless the environment says otherwise).
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+  WindowResources plain;
+  if (!CreateWindow(settings, software, plain)) return true;  // keep the one that works
+  r.Swap(plain);
+  return true;
+}
+
+// How often the window is drawn: at most once per refresh of the monitor.
+// Where the present waits for the monitor itself, the next one may start
+// half a refresh after it returned and then waits for the retrace after.
+struct PresentPacing {
+  std::chrono::nanoseconds Period;
+  bool PresentWaits;
+};
+
+PresentPacing PacingFor(const WindowResources& r) {
+  SDL_DisplayMode mode{};
+  const int hz = SDL_GetWindowDisplayMode(r.Window, &mode) == 0 && mode.refresh_rate > 0
+                     ? mode.refresh_rate
+                     : 60;
+  SDL_RendererInfo info{};
+  const bool waits = SDL_GetRendererInfo(r.Renderer, &info) == 0 &&
+                     (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+  return {std::chrono::nanoseconds(1'000'000'000 / hz), waits};
+}
+
+void Upload(WindowResources& r, const std::array<Pixel16, FramePixels>& frame) {
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(r.Frame, nullptr, &pixels, &pitch) != 0) return;
+  const auto row = [&](std::size_t y) {
+    return reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
+  };
+  if (r.Rows.empty()) {
+    for (int y = 0; y < ScreenHeight; ++y)
+      WidenToXrgb32(frame.data() + y * ScreenWidth, ScreenWidth, row(y));
+  } else {
+    WidenToXrgb32(frame.data(), FramePixels, r.Wide.data());
+    for (std::size_t y = 0; y < r.Rows.size(); ++y)
+      BlendRow(r.Wide.data() + r.Rows[y].Upper * ScreenWidth,
+               r.Wide.data() + r.Rows[y].Lower * ScreenWidth, r.Rows[y].Weight, ScreenWidth, row(y));
+  }
+  SDL_UnlockTexture(r.Frame);
 }
 
 void Draw(WindowResources& r) {
@@ -106,19 +212,28 @@ void Draw(WindowResources& r) {
   SDL_RenderPresent(r.Renderer);
 }
 
-// Any key, and closing the window, leave a key pending.
-void PumpEvents(std::atomic<int>& key) {
+// Any key, and closing the window, leave a key pending. A window that was
+// uncovered or resized is drawn again.
+void PumpEvents(std::atomic<int>& key, bool& damaged) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     if (e.type == SDL_KEYDOWN || e.type == SDL_QUIT ||
         (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE))
       key.store(1);
+    if (e.type == SDL_WINDOWEVENT &&
+        (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
+      damaged = true;
   }
 }
 
 }  // namespace
 
+// The window's thread sleeps until there is something to show, and shows it
+// at most once per refresh of the monitor: a new frame is uploaded and
+// presented whole; frames that came in between are skipped for the latest.
+// While nothing changes it wakes once per refresh only to look at the keys.
 void CWindowBackend::State::Run() {
+  using Clock = std::chrono::steady_clock;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     SDL_TLSCleanup();  // SDL keeps its error text per thread
     std::lock_guard g(Lock);
@@ -128,26 +243,39 @@ void CWindowBackend::State::Run() {
   }
   {
     WindowResources r;
-    const bool ok = CreateWindow(Settings, r);
+    const bool ok = OpenWindow(Settings, r);
     {
       std::lock_guard g(Lock);
       Phase = ok ? WindowPhase::Ready : WindowPhase::Failed;
       Changed.notify_all();
     }
+    const PresentPacing pacing = ok ? PacingFor(r) : PresentPacing{};
     std::array<Pixel16, FramePixels> local{};
     std::uint64_t shownSerial = 0;
     bool shown = false;
+    bool damaged = false;
+    Clock::time_point nextPresent = Clock::now();
     while (ok) {
-      const auto loopStart = std::chrono::steady_clock::now();
-      PumpEvents(Key);
+      PumpEvents(Key, damaged);
       bool fresh = false;
       {
-        std::lock_guard g(Lock);
+        std::unique_lock g(Lock);
         if (StopRequested) break;
         if (ShowRequested && !shown) {
           SDL_ShowWindow(r.Window);
           shown = true;
-          fresh = true;
+          damaged = true;
+        }
+        const bool due = shown && (damaged || LatestSerial != shownSerial);
+        const Clock::time_point now = Clock::now();
+        if (!due || now < nextPresent) {
+          // Until the present is due; with nothing to show, until a frame
+          // comes or the keys are to be looked at again.
+          const std::uint64_t seen = LatestSerial;
+          Changed.wait_until(g, due ? nextPresent : now + pacing.Period, [&] {
+            return StopRequested || (!due && (LatestSerial != seen || (ShowRequested && !shown)));
+          });
+          continue;
         }
         if (LatestSerial != shownSerial) {
           local = Latest;
@@ -155,23 +283,11 @@ void CWindowBackend::State::Run() {
           fresh = true;
         }
       }
-      if (fresh) {
-        void* pixels = nullptr;
-        int pitch = 0;
-        if (SDL_LockTexture(r.Frame, nullptr, &pixels, &pitch) == 0) {
-          for (int y = 0; y < ScreenHeight; ++y)
-            WidenToXrgb32(local.data() + y * ScreenWidth, ScreenWidth,
-                          reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) +
-                                                           y * pitch));
-          SDL_UnlockTexture(r.Frame);
-        }
-      }
-      if (shown) Draw(r);
-      // Where the present does not wait for the monitor (no vsync, or a
-      // virtual display), keep to about 60 frames a second.
-      const auto spent = std::chrono::steady_clock::now() - loopStart;
-      if (!shown || spent < std::chrono::milliseconds(4))
-        std::this_thread::sleep_until(loopStart + std::chrono::microseconds(16667));
+      if (fresh) Upload(r, local);
+      const Clock::time_point start = Clock::now();
+      Draw(r);
+      damaged = false;
+      nextPresent = pacing.PresentWaits ? Clock::now() + pacing.Period / 2 : start + pacing.Period;
     }
   }
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -206,12 +322,14 @@ void CWindowBackend::SetMode(std::uint16_t) {
   S->Clock.emplace(S->Settings.RefreshRate);
   std::lock_guard g(S->Lock);
   S->ShowRequested = true;
+  S->Changed.notify_all();
 }
 
 void CWindowBackend::ShowScreen() {
   std::lock_guard g(S->Lock);
   S->Latest = S->Screen;
   ++S->LatestSerial;
+  S->Changed.notify_all();
 }
 
 void CWindowBackend::WaitForRetrace() {
@@ -227,6 +345,7 @@ void CWindowBackend::RestoreTextMode(Pixel16*) {
   {
     std::lock_guard g(S->Lock);
     S->StopRequested = true;
+    S->Changed.notify_all();
   }
   S->Thread.join();
 }
