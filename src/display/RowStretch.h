@@ -12,6 +12,7 @@ struct StretchedRow {
   std::uint16_t Upper;   // source row
   std::uint16_t Lower;   // the row below it (the same row when not a seam)
   std::uint16_t Weight;  // share of Lower, 0..256
+  bool operator==(const StretchedRow&) const = default;
 };
 
 // `repeat`: how many times each row is repeated before the smooth scaling.
@@ -19,3 +20,5 @@ std::vector<StretchedRow> BuildRowStretch(int sourceRows, int shownRows, int rep
 // One shown row of xrgb words from the two rows it takes.
 void BlendRow(const std::uint32_t* upper, const std::uint32_t* lower, int weight, int count,
               std::uint32_t* out);
+// Each of `count` pixels `times` times side by side.
+void RepeatPixels(const std::uint32_t* line, int count, int times, std::uint32_t* out);

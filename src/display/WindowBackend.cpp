@@ -57,17 +57,22 @@ struct WindowResources {
   SDL_Renderer* Renderer = nullptr;
   SDL_Texture* Frame = nullptr;   // 320x200, filled through the colour table
   SDL_Texture* Sharp = nullptr;   // the frame blown up by whole pixels, or null
-  // On a renderer without a graphics card the rows are stretched here and
-  // Frame holds the shown rows; empty otherwise.
+  // On a renderer without a graphics card the picture is scaled here to
+  // the window's own size, which the renderer then only copies: Rows are
+  // the shown rows, each pixel repeated Across times. Empty otherwise.
   std::vector<StretchedRow> Rows;
+  int Across = 1;
   std::vector<std::uint32_t> Wide;  // the frame widened, before the stretch
+  std::vector<std::uint32_t> Line;  // one row of it, blended
   void Swap(WindowResources& other) {
     std::swap(Window, other.Window);
     std::swap(Renderer, other.Renderer);
     std::swap(Frame, other.Frame);
     std::swap(Sharp, other.Sharp);
     std::swap(Rows, other.Rows);
+    std::swap(Across, other.Across);
     std::swap(Wide, other.Wide);
+    std::swap(Line, other.Line);
   }
   ~WindowResources() {
     if (Sharp) SDL_DestroyTexture(Sharp);
@@ -121,16 +126,19 @@ bool CreateWindow(const WindowSettings& settings, int driverIndex, WindowResourc
   SDL_RenderSetLogicalSize(r.Renderer, 320 * scale, shownHeight * scale);
   const int repeat = scale < 2 ? 2 : scale;
   SDL_RendererInfo info{};
-  if (!settings.SquarePixels && SDL_GetRendererInfo(r.Renderer, &info) == 0 &&
-      (info.flags & SDL_RENDERER_SOFTWARE) != 0) {
-    // Smoothing the whole picture in software costs more than the show
-    // itself: only the seams between rows are blended, here, and the
-    // renderer just repeats pixels.
-    r.Rows = BuildRowStretch(ScreenHeight, shownHeight * scale, repeat);
+  if (SDL_GetRendererInfo(r.Renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0) {
+    // Scaling and smoothing the whole picture through the renderer costs
+    // more than the show itself: here only the seams between rows are
+    // blended and the rest is copied.
+    r.Rows = BuildRowStretch(ScreenHeight, shownHeight * scale,
+                             settings.SquarePixels ? scale : repeat);
+    r.Across = scale;
     r.Wide.resize(FramePixels);
+    r.Line.resize(ScreenWidth);
   }
   r.Frame = SDL_CreateTexture(r.Renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                              ScreenWidth, r.Rows.empty() ? ScreenHeight : static_cast<int>(r.Rows.size()));
+                              r.Rows.empty() ? ScreenWidth : ScreenWidth * r.Across,
+                              r.Rows.empty() ? ScreenHeight : static_cast<int>(r.Rows.size()));
   if (!r.Frame) return false;
   SDL_SetTextureScaleMode(r.Frame, SDL_ScaleModeNearest);
   if (!r.Rows.empty()) return true;
@@ -160,11 +168,12 @@ bool OpenWindow(const WindowSettings& settings, WindowResources& r) {
 }
 
 // How often the window is drawn: at most once per refresh of the monitor.
-// Where the present waits for the monitor itself, the next one may start
-// half a refresh after it returned and then waits for the retrace after.
+// A present that waits for the monitor's retrace may start a little before
+// the refresh is over (and then waits for the retrace); SDL's software
+// renderer says it waits but does not, so it is held to whole refreshes.
 struct PresentPacing {
   std::chrono::nanoseconds Period;
-  bool PresentWaits;
+  std::chrono::nanoseconds Gap;  // from the start of a present to the next
 };
 
 PresentPacing PacingFor(const WindowResources& r) {
@@ -172,10 +181,12 @@ PresentPacing PacingFor(const WindowResources& r) {
   const int hz = SDL_GetWindowDisplayMode(r.Window, &mode) == 0 && mode.refresh_rate > 0
                      ? mode.refresh_rate
                      : 60;
+  const std::chrono::nanoseconds period(1'000'000'000 / hz);
   SDL_RendererInfo info{};
   const bool waits = SDL_GetRendererInfo(r.Renderer, &info) == 0 &&
-                     (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-  return {std::chrono::nanoseconds(1'000'000'000 / hz), waits};
+                     (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 &&
+                     (info.flags & SDL_RENDERER_SOFTWARE) == 0;
+  return {period, waits ? period - period / 8 : period};
 }
 
 void Upload(WindowResources& r, const std::array<Pixel16, FramePixels>& frame) {
@@ -190,14 +201,29 @@ void Upload(WindowResources& r, const std::array<Pixel16, FramePixels>& frame) {
       WidenToXrgb32(frame.data() + y * ScreenWidth, ScreenWidth, row(y));
   } else {
     WidenToXrgb32(frame.data(), FramePixels, r.Wide.data());
-    for (std::size_t y = 0; y < r.Rows.size(); ++y)
-      BlendRow(r.Wide.data() + r.Rows[y].Upper * ScreenWidth,
-               r.Wide.data() + r.Rows[y].Lower * ScreenWidth, r.Rows[y].Weight, ScreenWidth, row(y));
+    const std::size_t width = static_cast<std::size_t>(ScreenWidth) * r.Across;
+    for (std::size_t y = 0; y < r.Rows.size(); ++y) {
+      const StretchedRow& s = r.Rows[y];
+      std::uint32_t* out = row(y);
+      if (y > 0 && s == r.Rows[y - 1]) {  // the row above once more
+        std::memcpy(out, row(y - 1), width * sizeof(std::uint32_t));
+        continue;
+      }
+      const std::uint32_t* line = r.Wide.data() + s.Upper * ScreenWidth;
+      if (s.Weight != 0) {
+        BlendRow(line, r.Wide.data() + s.Lower * ScreenWidth, s.Weight, ScreenWidth, r.Line.data());
+        line = r.Line.data();
+      }
+      RepeatPixels(line, ScreenWidth, r.Across, out);
+    }
   }
   SDL_UnlockTexture(r.Frame);
 }
 
-void Draw(WindowResources& r) {
+// The software renderer keeps the window's picture between presents, and
+// the frame covers all of it but the black borders: those are cleared only
+// when the window was uncovered or resized.
+void Draw(WindowResources& r, bool damaged) {
   SDL_SetRenderDrawColor(r.Renderer, 0, 0, 0, 255);
   if (r.Sharp) {
     SDL_SetRenderTarget(r.Renderer, r.Sharp);
@@ -206,7 +232,7 @@ void Draw(WindowResources& r) {
     SDL_RenderClear(r.Renderer);
     SDL_RenderCopy(r.Renderer, r.Sharp, nullptr, nullptr);
   } else {
-    SDL_RenderClear(r.Renderer);
+    if (damaged || r.Rows.empty()) SDL_RenderClear(r.Renderer);
     SDL_RenderCopy(r.Renderer, r.Frame, nullptr, nullptr);
   }
   SDL_RenderPresent(r.Renderer);
@@ -285,9 +311,9 @@ void CWindowBackend::State::Run() {
       }
       if (fresh) Upload(r, local);
       const Clock::time_point start = Clock::now();
-      Draw(r);
+      Draw(r, damaged);
       damaged = false;
-      nextPresent = pacing.PresentWaits ? Clock::now() + pacing.Period / 2 : start + pacing.Period;
+      nextPresent = start + pacing.Gap;
     }
   }
   SDL_QuitSubSystem(SDL_INIT_VIDEO);

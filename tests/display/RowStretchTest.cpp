@@ -54,4 +54,13 @@ TEST(RowStretch, BlendMixesEachChannelByItsWeight) {
   EXPECT_EQ(out, lower);
 }
 
+TEST(RowStretch, RepeatPutsEachPixelSideBySide) {
+  const std::array<std::uint32_t, 3> line{1, 2, 3};
+  for (const int times : {1, 2, 3, 4, 5}) {
+    std::vector<std::uint32_t> out(3 * times, 0);
+    RepeatPixels(line.data(), 3, times, out.data());
+    for (int i = 0; i < 3 * times; ++i) EXPECT_EQ(out[i], line[i / times]) << times;
+  }
+}
+
 }  // namespace
