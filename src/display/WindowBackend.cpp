@@ -373,5 +373,10 @@ void CWindowBackend::RestoreTextMode(Pixel16*) {
     S->StopRequested = true;
     S->Changed.notify_all();
   }
-  S->Thread.join();
+  // When the display goes away SDL ends the process from the window's own
+  // thread, which then cannot wait for itself.
+  if (S->Thread.get_id() == std::this_thread::get_id())
+    S->Thread.detach();
+  else
+    S->Thread.join();
 }
