@@ -54,21 +54,39 @@ def text(rng, size):
 
 
 def timed(command, ok_codes=(0,)):
-    start = time.perf_counter()
-    result = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    elapsed = time.perf_counter() - start
+    """Wall time of one run. A command given as (argv, input, output) reads
+    and writes those files as its standard input and output, opened before
+    the clock starts, as a shell's redirections would (without the shell)."""
+    if isinstance(command, tuple):
+        argv, source, target = command
+        with open(source, "rb") as stdin, open(target, "wb") as stdout:
+            start = time.perf_counter()
+            result = subprocess.run(argv, stdin=stdin, stdout=stdout, stderr=subprocess.PIPE)
+            elapsed = time.perf_counter() - start
+        command = argv
+    else:
+        start = time.perf_counter()
+        result = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        elapsed = time.perf_counter() - start
     if result.returncode not in ok_codes:
         sys.exit(f"failed ({result.returncode}): {' '.join(command)}\n{result.stderr.decode()}")
     return elapsed
 
 
 def best_times(first, second, runs, second_ok=(0,)):
-    """Best time of each command, the runs of the two taken in turn so that
-    a busy machine slows both alike."""
+    """Best time of each command after one untimed run of each (so both
+    start with their program and data in memory), the runs of the two taken
+    in turn, in alternating order, so that a busy machine slows both alike."""
+    timed(first)
+    timed(second, second_ok)
     a = b = float("inf")
-    for _ in range(runs):
-        a = min(a, timed(first))
-        b = min(b, timed(second, second_ok))
+    for run in range(runs):
+        if run % 2:
+            b = min(b, timed(second, second_ok))
+            a = min(a, timed(first))
+        else:
+            a = min(a, timed(first))
+            b = min(b, timed(second, second_ok))
     return a, b
 
 
@@ -92,14 +110,13 @@ def main():
             f.write(data)
         neon_stream, neon_back = corpus + ".neon", corpus + ".neon.back"
         z_stream, z_back = corpus + ".Z", corpus + ".Z.back"
-        shell = lambda cmd: ["sh", "-c", cmd]
 
         # compress exits 2 when the output is not smaller; it still writes it.
         t_neon_c, t_z_c = best_times([neon, "c", corpus, neon_stream],
-                                     shell(f"compress -b 12 -c < '{corpus}' > '{z_stream}'"),
+                                     (["compress", "-b", "12", "-c"], corpus, z_stream),
                                      args.runs, (0, 2))
         t_neon_d, t_z_d = best_times([neon, "d", neon_stream, neon_back],
-                                     shell(f"compress -d -c < '{z_stream}' > '{z_back}'"), args.runs)
+                                     (["compress", "-d", "-c"], z_stream, z_back), args.runs)
 
         for name, path in (("NEON", neon_back), ("ncompress", z_back)):
             with open(path, "rb") as f:

@@ -25,34 +25,41 @@ constexpr std::array<std::uint16_t, 4096> Reverse12 = MakeReverse12();
 
 inline unsigned ReverseBits(unsigned value, int width) { return Reverse12[value] >> (12 - width); }
 
-// Between codes at most 7 bits are pending. Each code stores the next 8
-// bytes of the stream whole (whatever follows the pending bits is zero) and
-// moves on by the bytes that are now complete: no branch on the bit count,
-// at the price of 8 spare bytes at the end of the buffer.
+// Codes gather in a 64-bit word, oldest bit highest, and go out 32 bits at
+// a time: one store per two or three codes, at the price of 4 spare bytes at
+// the end of the buffer.
 struct BitWriter {
   std::uint8_t* Buffer;
-  std::int64_t Position;  // byte holding the next free bit
-  std::uint64_t Pending;  // the low PendingBits bits are not yet complete bytes
-  int PendingBits;        // 0..7
+  std::int64_t Position;  // where the next 32 bits go
+  std::uint64_t Pending;  // the low PendingBits bits are not yet stored
+  int PendingBits;        // 0..31 between codes
 };
+
+inline void Store32(std::uint8_t* at, std::uint32_t bits) {
+  if constexpr (std::endian::native == std::endian::little) bits = __builtin_bswap32(bits);
+  std::memcpy(at, &bits, sizeof bits);
+}
 
 inline void PutBits(BitWriter& w, unsigned reversedCode, int width) {
   w.Pending = (w.Pending << width) | reversedCode;
   w.PendingBits += width;
-  std::uint64_t word = (w.Pending << (63 - w.PendingBits)) << 1;  // first pending bit at bit 63
-  if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
-  std::memcpy(w.Buffer + w.Position, &word, sizeof word);
-  w.Position += w.PendingBits >> 3;
-  w.PendingBits &= 7;
+  if (w.PendingBits >= 32) {
+    w.PendingBits -= 32;
+    Store32(w.Buffer + w.Position, static_cast<std::uint32_t>(w.Pending >> w.PendingBits));
+    w.Position += 4;
+  }
 }
 
 inline void PutCode(BitWriter& w, int code, int width) {
   PutBits(w, ReverseBits(static_cast<unsigned>(code), width), width);
 }
 
-// The stream length: up to and including the byte that holds the next free
-// bit (already stored, zero-padded, by the last code).
-inline std::int64_t FinishCodes(const BitWriter& w) { return w.Position + 1; }
+// Stores the pending bits, zero-padded, and returns the stream length: up
+// to and including the byte that holds the next free bit.
+inline std::int64_t FinishCodes(BitWriter& w) {
+  Store32(w.Buffer + w.Position, static_cast<std::uint32_t>(w.Pending << (32 - w.PendingBits)));
+  return w.Position + w.PendingBits / 8 + 1;
+}
 
 struct BitReader {
   const std::uint8_t* Data;
@@ -77,13 +84,41 @@ inline bool GetCode(BitReader& r, int width, int& code) {
   return true;
 }
 
-// The compressor finds "string of code P followed by byte b" through a hash
-// of (P, b); each slot holds (P << 8 | b) << 12 | code, 0 when free (no
-// string code is 0, so 0 never is a used slot). A reset frees just the
-// slots that were used.
+// The compressor finds "string of code P followed by byte b" through an
+// open-addressed hash of (P, b), kept mostly empty so that nearly every
+// lookup settles on its first slot: the greedy coder looks up one string per
+// input byte, and a lookup that has to walk on costs a mispredicted branch.
+// A reset frees just the slots that were used.
+//
+// It works on bit-reversed codes throughout: a reversed code names a string
+// as well as the code does, and it is what goes into the stream, so no code
+// has to be reversed on its way out. Each slot holds
+// (reversed P << 8 | b) << 12 | reversed code of the string, 0 when free
+// (no string's code reverses to 0).
 constexpr int HashBits = 16;
 constexpr std::uint32_t HashMask = (1u << HashBits) - 1;
 static_assert(HashBits <= 16, "used slots are kept as 16-bit numbers");
+
+// A slot is the reversed prefix code XORed with a fixed scatter of the
+// byte: strings with the same last byte never share a first slot, and the
+// bytes spread their strings over the whole table.
+constexpr std::array<std::uint16_t, 256> MakeByteScatter() {
+  std::array<std::uint16_t, 256> table{};
+  std::uint32_t x = 0x2545F491u;
+  for (auto& entry : table) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    entry = static_cast<std::uint16_t>(x & HashMask);
+  }
+  return table;
+}
+constexpr std::array<std::uint16_t, 256> ByteScatter = MakeByteScatter();
+
+inline std::uint32_t KeyOf(unsigned reversedPrefix, unsigned byte) { return reversedPrefix << 8 | byte; }
+inline std::uint32_t FirstSlot(unsigned reversedPrefix, unsigned byte) {
+  return ByteScatter[byte] ^ reversedPrefix;
+}
 
 // Both directions' state. The expander needs no copies of its strings:
 // every one of them already stands in its output, so it keeps where each
@@ -92,112 +127,104 @@ struct Dictionary {
   std::int32_t Length[NeonDictionarySize];
   std::int32_t Start[NeonDictionarySize];
   std::uint32_t Slots[1u << HashBits];  // the compressor's strings
-  std::uint16_t UsedSlots[NeonDictionarySize];
-  int UsedCount;
+  std::uint16_t UsedSlots[NeonDictionarySize];  // of the codes from NeonFirstFreeCode on
   int NextCode;
   int Width;
 };
 
 Dictionary NeonDictionary;
 
-// The compressor's working copy of the dictionary's counters, kept in locals
-// so that they stay in registers across the stores into the stream.
-struct Coder {
-  std::uint32_t* Slots;
-  std::uint16_t* UsedSlots;
-  int UsedCount;
+// Walks on from `slot` to the key's slot or the free one where it would go,
+// and returns what that slot holds.
+inline std::uint32_t Probe(const std::uint32_t* slots, std::uint32_t key, std::uint32_t& slot) {
+  for (;; slot = (slot + 1) & HashMask) {
+    const std::uint32_t held = slots[slot];
+    if (held == 0 || (held >> 12) == key) return held;
+  }
+}
+
+// The reversed code of the string "reversed prefix + byte", or -1 with
+// `slot` at the free slot where it would go.
+inline int FindReversed(unsigned reversedPrefix, unsigned byte, std::uint32_t& slot) {
+  slot = FirstSlot(reversedPrefix, byte);
+  const std::uint32_t held = Probe(NeonDictionary.Slots, KeyOf(reversedPrefix, byte), slot);
+  return held ? static_cast<int>(held & 0xFFF) : -1;
+}
+
+void ResetCompressorStrings(Dictionary& d) {
+  for (int i = 0; i < d.NextCode - NeonFirstFreeCode; ++i) d.Slots[d.UsedSlots[i]] = 0;
+  d.NextCode = NeonFirstFreeCode;
+  d.Width = 9;
+}
+
+// The next free code at which the code width or the dictionary's fullness
+// changes: 512, 1024 and 2048 widen the codes, at 4094 it is full.
+inline int NextLimit(int nextCode) {
+  return nextCode < 512 ? 512 : nextCode < 1024 ? 1024 : nextCode < 2048 ? 2048 : NeonDictionarySize - 2;
+}
+
+// The code width once the next free code has reached `nextCode`.
+inline int WidthAt(int nextCode) {
+  return nextCode < 512 ? 9 : nextCode < 1024 ? 10 : nextCode < 2048 ? 11 : 12;
+}
+
+// The greedy coder's state between input bytes: the current match W (its
+// reversed code and length) and the dictionary's counters, copied into
+// locals by CodeBytes so that they stay in registers.
+struct CoderState {
+  unsigned Match;  // reversed code of W
+  int Length;      // bytes in W
   int NextCode;
   int Width;
-
-  static Coder Load() {
-    Dictionary& d = NeonDictionary;
-    return {d.Slots, d.UsedSlots, d.UsedCount, d.NextCode, d.Width};
-  }
-  void Store() const {
-    NeonDictionary.UsedCount = UsedCount;
-    NeonDictionary.NextCode = NextCode;
-    NeonDictionary.Width = Width;
-  }
-
-  static std::uint32_t KeyOf(int prefix, std::uint8_t byte) {
-    return static_cast<std::uint32_t>(prefix) << 8 | byte;
-  }
-  static std::uint32_t FirstSlot(std::uint32_t key) { return (key * 0x9E3779B1u) >> (32 - HashBits); }
-  // Walks on from `slot` to the key's slot or the free one where it would
-  // go, and returns what that slot holds.
-  std::uint32_t Probe(std::uint32_t key, std::uint32_t& slot) const {
-    for (;; slot = (slot + 1) & HashMask) {
-      const std::uint32_t held = Slots[slot];
-      if (held == 0 || (held >> 12) == key) return held;  // (the key of "\0\0" is 0)
-    }
-  }
-  // The code of the key's string, or -1 with `slot` at the free slot where
-  // it would go.
-  int Find(std::uint32_t key, std::uint32_t& slot) const {
-    slot = FirstSlot(key);
-    const std::uint32_t held = Probe(key, slot);
-    return held ? static_cast<int>(held & 0xFFF) : -1;
-  }
-  // After the next free code moved on: widens the codes at 512, 1024 and
-  // 2048; true when the dictionary is full (4094), so that the caller writes
-  // the clear code and resets.
-  bool WidenOrCheckFull() {
-    switch (NextCode) {
-      case 512: Width = 10; break;
-      case 1024: Width = 11; break;
-      case 2048: Width = 12; break;
-      case NeonDictionarySize - 2: return true;
-      default: break;
-    }
-    return false;
-  }
-  void Reset() {
-    for (int i = 0; i < UsedCount; ++i) Slots[UsedSlots[i]] = 0;
-    UsedCount = 0;
-    NextCode = NeonFirstFreeCode;
-    Width = 9;
-  }
-  // Adds the key's string (`length` bytes, not present, its slot found by
-  // Find) as the next free code; one longer than NeonMaxString is never
-  // added. Widens the codes at 512, 1024 and 2048. True when the dictionary
-  // is now full: the caller writes the clear code and resets.
-  bool AddAndCheckFull(std::uint32_t key, std::uint32_t slot, int length) {
-    if (length > NeonMaxString) return false;
-    Slots[slot] = key << 12 | static_cast<std::uint32_t>(NextCode);
-    UsedSlots[UsedCount++] = static_cast<std::uint16_t>(slot);
-    ++NextCode;
-    if ((NextCode & 511) != 0 && NextCode != NeonDictionarySize - 2) [[likely]] return false;
-    return WidenOrCheckFull();
-  }
 };
 
-// The current match W of the greedy coder: its code and its length.
-struct Match {
-  int Code;
-  int Length;
-};
-
-// One step of the greedy coder: W + byte either is a known string and
-// becomes W, or W's code goes out, W + byte is added and W restarts at byte.
-[[gnu::always_inline]] inline void CodeNextByte(Coder& coder, BitWriter& writer, Match& w,
-                                                std::uint8_t byte) {
-  const std::uint32_t key = Coder::KeyOf(w.Code, byte);
-  std::uint32_t slot = Coder::FirstSlot(key);
-  std::uint32_t held = coder.Slots[slot];
-  if (held != 0 && (held >> 12) != key) [[unlikely]] held = coder.Probe(key, slot);
-  if (held != 0) {
-    w.Code = static_cast<int>(held & 0xFFF);
-    if (++w.Length > NeonMaxString - 1) [[unlikely]] std::fputs("Aiee\n", stdout);
-    return;
+// Codes the bytes from `next` to `end`: W + byte either is a known string
+// and becomes W, or W's code goes out, W + byte is added and W restarts at
+// byte.
+void CodeBytes(CoderState& state, BitWriter& writer, const std::uint8_t* next,
+               const std::uint8_t* const end) {
+  std::uint32_t* const slots = NeonDictionary.Slots;
+  std::uint16_t* const usedSlots = NeonDictionary.UsedSlots;
+  unsigned match = state.Match;
+  int length = state.Length;
+  int nextCode = state.NextCode;
+  int width = state.Width;
+  int shift = 12 - width;  // from a reversed 12-bit code to one of `width` bits
+  int limit = NextLimit(nextCode);
+  BitWriter w = writer;
+  for (; next < end; ++next) {
+    const unsigned byte = *next;
+    const std::uint32_t key = KeyOf(match, byte);
+    std::uint32_t slot = FirstSlot(match, byte);
+    std::uint32_t held = slots[slot];
+    if (held != 0 && (held >> 12) != key) [[unlikely]] held = Probe(slots, key, slot);
+    if (held != 0) {
+      match = held & 0xFFF;
+      if (++length > NeonMaxString - 1) [[unlikely]] std::fputs("Aiee\n", stdout);
+      continue;
+    }
+    PutBits(w, match >> shift, width);
+    if (length < NeonMaxString) {  // W + byte is at most NeonMaxString long
+      slots[slot] = key << 12 | Reverse12[nextCode];
+      usedSlots[nextCode - NeonFirstFreeCode] = static_cast<std::uint16_t>(slot);
+      if (++nextCode == limit) [[unlikely]] {
+        if (nextCode == NeonDictionarySize - 2) {
+          // Full: the clear code goes out at 12 bits and coding starts afresh.
+          PutBits(w, Reverse12[NeonClearCode], 12);
+          NeonDictionary.NextCode = nextCode;
+          ResetCompressorStrings(NeonDictionary);
+          nextCode = NeonFirstFreeCode;
+        }
+        width = WidthAt(nextCode);
+        shift = 12 - width;
+        limit = NextLimit(nextCode);
+      }
+    }
+    match = Reverse12[byte];
+    length = 1;
   }
-  PutCode(writer, w.Code, coder.Width);
-  if (coder.AddAndCheckFull(key, slot, w.Length + 1)) [[unlikely]] {
-    // Full: the clear code goes out at 12 bits and coding starts afresh.
-    PutCode(writer, NeonClearCode, coder.Width);
-    coder.Reset();
-  }
-  w.Code = byte;
-  w.Length = 1;
+  writer = w;
+  state = {match, length, nextCode, width};
 }
 
 // Copies a string of the expander's output that ends at or before `to`.
@@ -253,31 +280,43 @@ void ResetDictionary() {
     d.Start[code] = 0;
   }
   std::memset(d.Slots, 0, sizeof d.Slots);
-  d.UsedCount = 0;
   d.NextCode = NeonFirstFreeCode;
   d.Width = 9;
 }
 
+namespace {
+
+// The reversed code of the string, or -1.
+int FindReversedString(const std::uint8_t* s, int length) {
+  int reversed = Reverse12[s[0]];
+  std::uint32_t slot;
+  for (int i = 1; i < length && reversed >= 0; ++i)
+    reversed = FindReversed(static_cast<unsigned>(reversed), s[i], slot);
+  return reversed;
+}
+
+}  // namespace
+
 int FindString(const std::uint8_t* s, int length) {
   if (!s || length <= 0) return -1;
-  const Coder coder = Coder::Load();
-  int code = s[0];
-  std::uint32_t slot;
-  for (int i = 1; i < length && code >= 0; ++i) code = coder.Find(Coder::KeyOf(code, s[i]), slot);
-  return code;
+  const int reversed = FindReversedString(s, length);
+  return reversed < 0 ? -1 : Reverse12[static_cast<unsigned>(reversed)];
 }
 
 int AddString(const std::uint8_t* s, int length) {
-  if (!s || length < 2) return 0;
-  const int prefix = FindString(s, length - 1);
+  if (!s || length < 2 || length > NeonMaxString) return 0;
+  const int prefix = FindReversedString(s, length - 1);
   if (prefix < 0) return 0;
-  Coder coder = Coder::Load();
-  const std::uint32_t key = Coder::KeyOf(prefix, s[length - 1]);
+  const unsigned byte = s[length - 1];
   std::uint32_t slot;
-  if (length > NeonMaxString || coder.Find(key, slot) >= 0) return 0;
+  if (FindReversed(static_cast<unsigned>(prefix), byte, slot) >= 0) return 0;
+  Dictionary& d = NeonDictionary;
+  d.Slots[slot] = KeyOf(static_cast<unsigned>(prefix), byte) << 12 | Reverse12[d.NextCode];
+  d.UsedSlots[d.NextCode - NeonFirstFreeCode] = static_cast<std::uint16_t>(slot);
+  ++d.NextCode;
   // Outside NeonCompress there is no stream for the clear code to go to.
-  if (coder.AddAndCheckFull(key, slot, length)) coder.Reset();
-  coder.Store();
+  if (d.NextCode == NeonDictionarySize - 2) ResetCompressorStrings(d);
+  d.Width = WidthAt(d.NextCode);
   return 1;
 }
 
@@ -288,9 +327,9 @@ ByteBuffer NeonCompress(const std::uint8_t* data, int length, int& streamLength)
   if (length < 0 || (length > 0 && !data)) return nullptr;
   // At most 12 bits per input byte, the clear codes (one per 3836 added
   // strings at most), the first clear code, the end code, the partial byte,
-  // and the writer's 8 spare bytes.
+  // and the writer's 4 spare bytes.
   const std::int64_t maxCodes = std::int64_t{length} + length / 3000 + 4;
-  const std::int64_t capacity = NeonHeaderBytes + (maxCodes * 12 + 7) / 8 + 1 + 8;
+  const std::int64_t capacity = NeonHeaderBytes + (maxCodes * 12 + 7) / 8 + 1 + 4;
   if (capacity > std::numeric_limits<int>::max()) return nullptr;
   ByteBuffer stream = AllocateBytes(static_cast<std::size_t>(capacity));
   if (!stream) return nullptr;
@@ -299,28 +338,31 @@ ByteBuffer NeonCompress(const std::uint8_t* data, int length, int& streamLength)
 
   BitWriter writer{stream.get(), NeonHeaderBytes, 0, 0};
   ResetDictionary();
-  Coder coder = Coder::Load();
-  PutCode(writer, NeonClearCode, coder.Width);
+  Dictionary& d = NeonDictionary;
+  PutCode(writer, NeonClearCode, d.Width);
 
   if (length > 0) {
     ProgressDots dots(length);
     std::int64_t nextDot = dots.At(0);
-    Match match{data[0], 1};
+    CoderState state{Reverse12[data[0]], 1, d.NextCode, d.Width};
     const std::uint8_t* next = data + 1;
     const std::uint8_t* const end = data + length;
     while (next < end) {
       // Between two progress dots the loop runs without looking at them.
       const std::uint8_t* const stop = nextDot < 0 || nextDot >= length ? end : data + nextDot;
-      for (; next < stop; ++next) CodeNextByte(coder, writer, match, *next);
+      CodeBytes(state, writer, next, stop);
+      next = stop;
       if (next < end) {
         nextDot = dots.At(next - data);
-        CodeNextByte(coder, writer, match, *next++);
+        CodeBytes(state, writer, next, next + 1);
+        ++next;
       }
     }
-    PutCode(writer, match.Code, coder.Width);
+    PutBits(writer, state.Match >> (12 - state.Width), state.Width);
+    d.NextCode = state.NextCode;
+    d.Width = state.Width;
   }
-  PutCode(writer, NeonEndCode, coder.Width);
-  coder.Store();
+  PutCode(writer, NeonEndCode, d.Width);
 
   const std::int64_t total = FinishCodes(writer);
   if (!ResizeBytes(stream, static_cast<std::size_t>(total))) return nullptr;
@@ -345,8 +387,7 @@ ByteBuffer NeonDecompress(const std::uint8_t* stream, int streamLength, int& exp
   if (!out) return nullptr;
   std::uint8_t* const o = out.get();
   Dictionary& d = NeonDictionary;
-  Coder coder = Coder::Load();  // the compressor's strings no longer hold
-  coder.Reset();
+  ResetCompressorStrings(d);  // the compressor's strings no longer hold
   BitReader reader{stream, streamLength, NeonHeaderBytes * 8};
   std::int64_t position = 0;
   std::int64_t previousStart = 0;  // where the previous code's string sits
@@ -408,9 +449,8 @@ ByteBuffer NeonDecompress(const std::uint8_t* stream, int streamLength, int& exp
     if (!GetCode(reader, width, code)) return nullptr;
   }
   if (position != expanded) return nullptr;
-  coder.NextCode = nextCode;
-  coder.Width = width;
-  coder.Store();
+  d.NextCode = nextCode;
+  d.Width = width;
   expandedLength = expanded;
   return out;
 }

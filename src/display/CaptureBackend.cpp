@@ -89,7 +89,8 @@ bool CheckCaptureTarget(const std::string& path, std::string& error) {
       return false;
     case CaptureKind::Directory:
       if (!IsDirectory(path) && !IsDirectory(ParentOf(path.substr(0, path.size() - 1)))) {
-        error = "the directory above '" + path + "' does not exist";
+        error = "the directory '" + ParentOf(path.substr(0, path.size() - 1)) +
+                "' for the recording does not exist";
         return false;
       }
       return true;
@@ -150,6 +151,7 @@ struct CCaptureBackend::State {
   void Progress(bool last);
   bool Mux();
   void RemoveWork();
+  void RemoveStaleFrames();
   void Finish();
 };
 
@@ -341,6 +343,16 @@ void CCaptureBackend::State::EndLastRefresh() {
   WriteSound(silence.data(), static_cast<int>(silence.size() / 2));
 }
 
+// A directory that held a longer recording keeps none of its frames past
+// the end of this one, so that it holds exactly this recording.
+void CCaptureBackend::State::RemoveStaleFrames() {
+  for (std::uint64_t number = Refreshes;; ++number) {
+    char file[40];
+    std::snprintf(file, sizeof file, "/frame-%06llu.png", static_cast<unsigned long long>(number));
+    if (unlink((Settings.Path + file).c_str()) != 0) return;
+  }
+}
+
 void CCaptureBackend::State::Finish() {
   if (!Started || Finished) return;
   EndLastRefresh();
@@ -348,6 +360,7 @@ void CCaptureBackend::State::Finish() {
   if (Frames && !Frames->Finish()) Fail(WriterError);
   if (Kind == CaptureKind::Directory) {
     if (!Wav.Close()) Fail("cannot write " + AudioPath);
+    if (!Failed) RemoveStaleFrames();
   } else {
     if (WaitChild(Encoder) != 0 || WaitChild(SoundEncoder) != 0)
       Fail("the ffmpeg program failed:\n" + TailOf(LogPath));

@@ -35,6 +35,7 @@ void SetPresentPacing(bool paced) { Paced = paced; }
 Pixel16* SetVesaMode(int width, int height, int bitsPerPixel) {
   if (Backend == nullptr) return nullptr;
   for (const DisplayModeInfo& mode : Backend->ListModes()) {
+    if (mode.Number == EndOfModeList) break;
     if (!Qualifies(mode, width, height, bitsPerPixel)) continue;
     // The first qualifying mode decides: a failed mapping is not followed
     // by a try of a later mode.

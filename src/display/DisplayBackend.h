@@ -20,6 +20,8 @@ struct DisplayModeInfo {
 
 // Bit 14 of a mode number selects the linear frame buffer.
 constexpr std::uint16_t LinearFrameBufferFlag = 0x4000;
+// A mode list ends at this number where it comes before the list's end.
+constexpr std::uint16_t EndOfModeList = 0xFFFF;
 
 class CDisplayBackend {
  public:

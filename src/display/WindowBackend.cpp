@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -252,6 +253,18 @@ void PumpEvents(std::atomic<int>& key, bool& damaged) {
   }
 }
 
+// SDL falls back to drivers that show nothing when it finds no display;
+// a window there would play the show where no one can see it or end it.
+bool DriverShowsNothing() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+void SayNoWindow(const char* why) {
+  std::fprintf(stderr, "zolvi: cannot open a window (%s); to record the show instead, use --capture FILE\n",
+               why);
+}
+
 }  // namespace
 
 // The window's thread sleeps until there is something to show, and shows it
@@ -260,7 +273,13 @@ void PumpEvents(std::atomic<int>& key, bool& damaged) {
 // While nothing changes it wakes once per refresh only to look at the keys.
 void CWindowBackend::State::Run() {
   using Clock = std::chrono::steady_clock;
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0 || DriverShowsNothing()) {
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+      SayNoWindow("no display was found");
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    } else {
+      SayNoWindow(SDL_GetError());
+    }
     SDL_TLSCleanup();  // SDL keeps its error text per thread
     std::lock_guard g(Lock);
     Phase = WindowPhase::Failed;
@@ -270,6 +289,7 @@ void CWindowBackend::State::Run() {
   {
     WindowResources r;
     const bool ok = OpenWindow(Settings, r);
+    if (!ok) SayNoWindow(SDL_GetError());
     {
       std::lock_guard g(Lock);
       Phase = ok ? WindowPhase::Ready : WindowPhase::Failed;

@@ -47,6 +47,16 @@ int KitErrorPath() {
 
 void Say(const char* line) { std::cout << line << std::endl; }
 
+// The first thing a run started in the wrong place meets: say where the
+// file was looked for and how to look elsewhere.
+void HintAtTheDataDirectory(const char* file) {
+  if (access(file, F_OK) == 0) return;
+  char cwd[4096];
+  const char* here = getcwd(cwd, sizeof cwd) != nullptr ? cwd : ".";
+  std::fflush(stdout);
+  std::fprintf(stderr, "zolvi: there is no %s in %s; name the data directory with --data DIR\n", file, here);
+}
+
 int RunShow(const ProgramOptions& options) {
   AllocateWorkingBuffers();
   KitStartup();
@@ -71,7 +81,11 @@ int RunShow(const ProgramOptions& options) {
   SetProcessExitHook(CloseKitBeforeExit);
   Say("Loading music");
   ModuleHandle = KitLoadModule("inzolvi.xm");
-  if (ModuleHandle == nullptr) return KitErrorPath();
+  if (ModuleHandle == nullptr) {
+    const int status = KitErrorPath();
+    HintAtTheDataDirectory("inzolvi.xm");
+    return status;
+  }
 
   LoadAndPrecalculate();
 
@@ -129,13 +143,14 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!options.CapturePath.empty()) {
+    // Checked as it was given, so that a message names it so.
+    if (!CheckCaptureTarget(options.CapturePath, error)) return BadCommandLine(error);
     // The recording is named from where the program was started.
     if (options.CapturePath[0] != '/') {
       char cwd[4096];
       if (getcwd(cwd, sizeof cwd) == nullptr) return BadCommandLine("cannot tell the current directory");
       options.CapturePath = std::string(cwd) + "/" + options.CapturePath;
     }
-    if (!CheckCaptureTarget(options.CapturePath, error)) return BadCommandLine(error);
   }
   if (!options.DataDir.empty() && chdir(options.DataDir.c_str()) != 0)
     return BadCommandLine("cannot use the data directory '" + options.DataDir +

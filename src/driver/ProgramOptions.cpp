@@ -54,9 +54,10 @@ const char* UsageText() {
          "  --version         show the version and exit\n"
          "\n"
          "Any key in the window, or closing it, ends the show.\n"
-         "Exit status: 1 after the show, 0 after a sound error or Esc at the refresh\n"
-         "warning, 255 when the pack cannot be read, 1 when a picture or the display\n"
-         "mode is missing, 2 for a bad command line, 3 when a recording failed.\n";
+         "Exit status: 1 after the show or when the sound setup is left, 0 after a\n"
+         "sound error or Esc at the refresh warning, 255 when the pack cannot be read,\n"
+         "1 when a picture or the display mode is missing, 2 for a bad command line,\n"
+         "3 when a recording failed.\n";
 }
 
 int ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& o, std::string& error) {
@@ -148,8 +149,10 @@ int ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& o, st
       }
       o.KeyAtRefresh = number;
     } else if (arg == "--help" || arg == "-h") {
+      if (!noValue()) return 0;
       o.Help = true;
     } else if (arg == "--version") {
+      if (!noValue()) return 0;
       o.Version = true;
     } else {
       error = (arg.rfind("-", 0) == 0 ? "unknown option " : "unexpected argument ") + arg;

@@ -51,8 +51,9 @@ struct MaskWriter {
 };
 
 // The greedy coder written straight from its description: whole strings in
-// a map, no tricks. Strings longer than 1024 bytes are never added.
-Bytes ReferenceCompress(const Bytes& in) {
+// a map, no tricks. Strings longer than 1024 bytes are never added. The
+// dictionary as it stands at the end is left in `finalDictionary`.
+Bytes ReferenceCompress(const Bytes& in, std::map<std::string, int>* finalDictionary = nullptr) {
   MaskWriter w(static_cast<int>(in.size()));
   std::map<std::string, int> dict;
   int next = 0, width = 0;
@@ -82,6 +83,7 @@ Bytes ReferenceCompress(const Bytes& in) {
   }
   if (!match.empty()) w.Put(dict[match], width);
   w.Put(257, width);
+  if (finalDictionary) *finalDictionary = std::move(dict);
   return w.Finish();
 }
 
@@ -161,6 +163,53 @@ TEST(NeonCodec, StreamsMatchThePlainGreedyCoder) {
   }
 }
 
+// Many random inputs of every kind the coder meets: few or many distinct
+// byte values, runs, repeated blocks, and mixes of them, each against the
+// plain coder. Afterwards the dictionary's own lookup finds every string
+// the plain coder holds at the end, under the same code.
+TEST(NeonCodec, RandomInputsMatchThePlainGreedyCoder) {
+  std::mt19937 rng(2024);
+  for (int round = 0; round < 120; ++round) {
+    const std::size_t n = rng() % (round < 60 ? 600 : 24000);
+    Bytes in;
+    while (in.size() < n) {
+      const std::size_t piece = 1 + rng() % 3000;
+      switch (rng() % 4) {
+        case 0: {  // random bytes over an alphabet of 1 to 256 values
+          const unsigned alphabet = 1 + rng() % 256, base = rng() % 256;
+          for (std::size_t i = 0; i < piece; ++i) in.push_back(static_cast<std::uint8_t>(base + rng() % alphabet));
+          break;
+        }
+        case 1:  // a run
+          in.insert(in.end(), piece, static_cast<std::uint8_t>(rng()));
+          break;
+        case 2:  // a copy of something earlier
+          if (!in.empty()) {
+            const std::size_t from = rng() % in.size();
+            for (std::size_t i = 0; i < piece && from + i < in.size(); ++i) in.push_back(in[from + i]);
+          }
+          break;
+        default: {  // a slow ramp, like a picture's gradient
+          const unsigned step = 1 + rng() % 4;
+          for (std::size_t i = 0; i < piece; ++i) in.push_back(static_cast<std::uint8_t>(i / step));
+          break;
+        }
+      }
+    }
+    in.resize(n);
+    std::map<std::string, int> dictionary;
+    const Bytes expected = ReferenceCompress(in, &dictionary);
+    ASSERT_EQ(Compress(in), expected) << "round " << round << ", " << n << " bytes";
+    for (const auto& [string, code] : dictionary) {
+      const auto* bytes = reinterpret_cast<const std::uint8_t*>(string.data());
+      ASSERT_EQ(FindString(bytes, static_cast<int>(string.size())), code) << "round " << round;
+    }
+    Bytes back;
+    ASSERT_TRUE(Expand(expected, back)) << "round " << round;
+    ASSERT_EQ(back, in) << "round " << round;
+  }
+}
+
 TEST(NeonCodec, RoundTripsEveryShortLengthAndSomeLongOnes) {
   const Bytes data = RandomBytes(70000, 11);
   std::vector<std::size_t> lengths;
@@ -216,8 +265,15 @@ TEST(NeonCodec, LongRunStopsGrowingAt1024ByteStrings) {
   w.Put(256 + static_cast<int>(zeros.size() - done), width);
   w.Put(257, width);
 
-  std::fflush(stdout);
+  // "Aiee" each time the match reaches 1024 bytes: once while the strings
+  // grow, then once for every whole 1024-byte string after that.
+  testing::internal::CaptureStdout();
   const Bytes stream = Compress(zeros);
+  std::string printed = testing::internal::GetCapturedStdout();
+  std::size_t aiee = 0;
+  for (std::size_t at; (at = printed.find("Aiee\n")) != std::string::npos; ++aiee) printed.erase(at, 5);
+  EXPECT_EQ(aiee, 1 + (zeros.size() - 524800) / 1024);
+  EXPECT_EQ(printed, std::string(10, '.'));
   EXPECT_EQ(stream, w.Finish());
   Bytes back;
   ASSERT_TRUE(Expand(stream, back));

@@ -144,6 +144,8 @@ TEST_F(PmtoolTest, FailuresSayWhatWentWrong) {
   const Case cases[] = {
       {{"list", "missing.pm"}, "no such archive"},
       {{"list", "damaged.pm"}, "not a pack archive"},
+      {{"list", "."}, ".: is a directory"},
+      {{"add", ".", "one.pm"}, ".: is a directory"},
       {{"add", "damaged.pm", "one.pm"}, "not a pack archive"},
       {{"add", "one.pm", "no-such-file"}, "no such file"},
       {{"cat", "one.pm", "b"}, "has no entry b"},

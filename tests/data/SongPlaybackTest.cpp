@@ -1,6 +1,7 @@
 // The composed song as two independent players see it: it loads cleanly,
-// every one of its 24 x 128 rows comes in order, and both players reach each
-// row at the same time.
+// every one of its 24 x 128 rows comes in order, both players reach each row
+// at the time the song's pace gives, and the scenes that the rows steer last
+// what their motion needs.
 #include <gtest/gtest.h>
 #include <xmp.h>
 
@@ -20,6 +21,23 @@ struct RowStart {
   int Row;
   double Seconds;
 };
+
+// Where each row of the song begins (and, last, where the song ends), from
+// the song's pace: Speed ticks a row, tempo x 2 / 5 ticks a second.
+std::vector<double> PaceClock() {
+  const std::vector<datagen::SongPace>& paces = datagen::SongPaces();
+  const int rows = datagen::SongOrders * datagen::SongRows;
+  std::vector<double> starts;
+  std::size_t next = 0;
+  int speed = 0;
+  double t = 0.0;
+  for (int row = 0; row <= rows; ++row) {
+    starts.push_back(t);
+    while (next < paces.size() && paces[next].FirstRow == row) speed = paces[next++].Speed;
+    t += speed * 2.5 / datagen::SongTempo;
+  }
+  return starts;
+}
 
 const std::vector<std::uint8_t>& SongBytes() {
   static const std::vector<std::uint8_t> bytes = datagen::WriteXm(datagen::ComposeSong());
@@ -87,8 +105,18 @@ TEST(SongPlayback, LoadsInLibopenmptWithoutWarnings) {
   EXPECT_EQ("xm", mod.get_metadata("type"));
   EXPECT_EQ(datagen::SongOrders, mod.get_num_orders());
   for (int p = 0; p < mod.get_num_patterns(); ++p) EXPECT_EQ(datagen::SongRows, mod.get_pattern_num_rows(p));
-  // About three minutes: the show ends at position 23, row 0.
-  EXPECT_NEAR(187.3, mod.get_duration_seconds(), 1.0);
+  EXPECT_NEAR(PaceClock().back(), mod.get_duration_seconds(), 0.2);
+  // The paces start on rows of the song, in order, at one of the three speeds.
+  const std::vector<datagen::SongPace>& paces = datagen::SongPaces();
+  ASSERT_FALSE(paces.empty());
+  EXPECT_EQ(0, paces.front().FirstRow);
+  for (std::size_t i = 0; i < paces.size(); ++i) {
+    EXPECT_TRUE(paces[i].Speed == 1 || paces[i].Speed == 2 || paces[i].Speed == 4) << i;
+    if (i > 0) {
+      EXPECT_LT(paces[i - 1].FirstRow, paces[i].FirstRow) << i;
+    }
+  }
+  EXPECT_LT(paces.back().FirstRow, datagen::SongOrders * datagen::SongRows);
 }
 
 TEST(SongPlayback, LoadsInLibxmp) {
@@ -103,27 +131,75 @@ TEST(SongPlayback, LoadsInLibxmp) {
   xmp_free_context(ctx);
 }
 
+const std::vector<RowStart>& OpenMptRows() {
+  static const std::vector<RowStart> rows = [] {
+    std::string log;
+    return RowsFromOpenMpt(log);
+  }();
+  return rows;
+}
+
 TEST(SongPlayback, BothPlayersReachEveryRowInOrderAtTheSameTime) {
-  std::string log;
-  const std::vector<RowStart> a = RowsFromOpenMpt(log);
+  const std::vector<RowStart>& a = OpenMptRows();
   const std::vector<RowStart> b = RowsFromXmp();
+  const std::vector<double> clock = PaceClock();
   ASSERT_EQ(static_cast<std::size_t>(datagen::SongOrders * datagen::SongRows), a.size());
   ASSERT_EQ(a.size(), b.size());
-  const double secondsPerRow = datagen::SongSpeed * 2.5 / datagen::SongTempo;
+  const double tick = 2.5 / datagen::SongTempo;
   for (std::size_t i = 0; i < a.size(); ++i) {
     SCOPED_TRACE(i);
     ASSERT_EQ(static_cast<int>(i) / datagen::SongRows, a[i].Order);
     ASSERT_EQ(static_cast<int>(i) % datagen::SongRows, a[i].Row);
     ASSERT_EQ(a[i].Order, b[i].Order);
     ASSERT_EQ(a[i].Row, b[i].Row);
-    // Within one tick of each other and of the tempo's clock, allowing for
+    // Within one tick of each other and of the pace's clock, allowing for
     // the players' rounding of a tick to whole output frames (0.05 %).
-    const double tolerance = secondsPerRow / datagen::SongSpeed + a[i].Seconds * 0.0005;
+    const double tolerance = tick + a[i].Seconds * 0.0005;
     ASSERT_NEAR(a[i].Seconds, b[i].Seconds, tolerance);
-    ASSERT_NEAR(i * secondsPerRow, a[i].Seconds, tolerance);
+    ASSERT_NEAR(clock[i], a[i].Seconds, tolerance);
   }
-  // The polyhedron's end (position 23, row 0) comes after about three minutes.
-  EXPECT_NEAR(179.5, a[23 * 128].Seconds, 0.5);
+  // The polyhedron's end (position 23, row 0) comes after 79 seconds.
+  EXPECT_NEAR(79.0, a[23 * 128].Seconds, 0.2);
+}
+
+// The time between two cue rows of the show, in display frames at 70 a second.
+double FramesBetween(int fromRow, int toRow) {
+  const std::vector<RowStart>& rows = OpenMptRows();
+  return (rows[static_cast<std::size_t>(toRow)].Seconds - rows[static_cast<std::size_t>(fromRow)].Seconds) * 70.0;
+}
+
+TEST(SongPlayback, ScenesLastWhatTheirMotionNeeds) {
+  ASSERT_EQ(static_cast<std::size_t>(datagen::SongOrders * datagen::SongRows), OpenMptRows().size());
+  struct Span {
+    const char* What;
+    int From, To;  // rows of the song
+    double MinFrames, MaxFrames;
+  };
+  // The four credits dissolves take 243 frames from row 640 before the
+  // scroller starts; its text is 4489 pixels long at 3 pixels a frame, the
+  // last letter leaving the ring after 1420 frames and the last space after
+  // 1496.
+  const double credits = 243.0;
+  const Span spans[] = {
+      {"disc: the fade of 64 frames and the slowest wave's cycle", 0, 256, 520, 620},
+      {"title pulse: the wipe opens back by 4 degrees a frame", 480, 496, 14, 100},
+      {"title: the sprite slides in (11 frames) and stands", 512, 576, 60, 400},
+      {"title: the sprite fades (16 frames), the title stands alone", 576, 640, 60, 400},
+      {"credits: the scroller starts within position 5", 640, 768, credits + 1, 600},
+      {"scroller: the whole text passes round the ring", 640, 1632, credits + 1420, credits + 1560},
+      {"scroller: the sprite slides in (91 frames) and dips", 1120, 1344, 120, 450},
+      {"scroller: the sprite slides out (91 frames)", 1344, 1536, 100, 400},
+      {"scroller: the boy slides out (90 frames)", 1536, 1632, 95, 200},
+      {"blur: one full wander of the centre (500 frames)", 1632, 1920, 500, 700},
+      {"rings: the swing in (90 frames) and two turns (720)", 1920, 2384, 800, 880},
+      {"polyhedron: on screen while it drifts across (about 620 frames)", 2384, 2944, 560, 660},
+      {"end picture: its fade of 180 frames under the last chord", 2944, 3071, 180, 2000},
+  };
+  for (const Span& s : spans) {
+    const double frames = FramesBetween(s.From, s.To);
+    EXPECT_GE(frames, s.MinFrames) << s.What;
+    EXPECT_LE(frames, s.MaxFrames) << s.What;
+  }
 }
 
 }  // namespace

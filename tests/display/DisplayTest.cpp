@@ -63,6 +63,11 @@ INSTANTIATE_TEST_SUITE_P(
         ModeSearchCase{"sizes compare as 16-bit values",
                        {{0x10E, 320, 200, 1, 16, Lfb}}, false, 320 + 65536, 200 + 65536, 16 + 65536, true,
                        {0x10E}, 0x410E},
+        ModeSearchCase{"bits per pixel compare as 16 bits with the 8-bit field",
+                       {{0x10E, 320, 200, 1, 16, Lfb}}, false, 320, 200, 16 + 256, false, {}, 0},
+        ModeSearchCase{"0xFFFF ends the list",
+                       {{0x110, 640, 480, 1, 16, Lfb}, {0xFFFF, 320, 200, 1, 16, Lfb}, {0x10E, 320, 200, 1, 16, Lfb}},
+                       false, 320, 200, 16, false, {}, 0},
         ModeSearchCase{"empty list (no display) gives null", {}, false, 320, 200, 16, false, {}, 0}),
     [](const testing::TestParamInfo<ModeSearchCase>& info) { return "case" + std::to_string(info.index); });
 

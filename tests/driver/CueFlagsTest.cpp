@@ -78,6 +78,19 @@ TEST(CueFlags, FollowPositionAndRow) {
       {15, 0, {"BlurEnd", "BoyLeave", "Credits", "TitleFull"}},
       {18, 80, {"BlurEnd", "BoyLeave", "Credits", "RingsEnd", "SpriteFade", "TitleFull"}},
       {23, 0, {"BlurEnd", "BoyLeave", "Credits", "MorphEnd", "RingsEnd", "TitleFull"}},
+      // One row before each threshold of the ">=" flags.
+      {3, 127, {"TitleHold"}},                                              // 511
+      {4, 127, {"SpriteFade", "TitleFull", "TitleHold"}},                   // 639
+      {11, 127, {"Credits", "SpriteFade", "TitleFull", "TitleHold"}},       // 1535
+      {14, 127, {"BoyLeave", "Credits", "SpriteFade", "TitleFull", "TitleHold"}},  // 1919
+      {18, 79, {"BlurEnd", "BoyLeave", "Credits", "SpriteFade", "TitleFull"}},     // 2383
+      {22, 127, {"BlurEnd", "BoyLeave", "Credits", "RingsEnd", "SpriteFade", "TitleFull", "TitleHold"}},
+      // Unsigned throughout: a time at the top of the 32-bit range is past
+      // every threshold, one more position wraps it to 0, and a row at the
+      // top of the range is a late row (and wraps the time to 383).
+      {0x01FFFFFF, 0, {"BlurEnd", "BoyLeave", "Credits", "MorphEnd", "RingsEnd", "TitleFull"}},
+      {0x02000000, 0, {}},
+      {3, 0xFFFFFFFF, {"TitleHold", "TitleIn"}},
       // A pattern longer than 128 rows runs into the next position's times:
       // position 2 row 130 is 386, as position 3 row 2 is.
       {2, 130, {"TitleIn"}},

@@ -16,6 +16,8 @@ TEST_F(StartUp, MissingModuleIsAKitErrorBeforeThePackIsOpened) {
   EXPECT_EQ(r.Out.back(), '\n');
   EXPECT_EQ(r.Out.find("Mode not supported."), std::string::npos);
   EXPECT_FALSE(FileExists(Dir + "/zolvi.pm"));  // the pack was never opened (nor created)
+  EXPECT_TRUE(Before(r.Err, "there is no inzolvi.xm in ", "; name the data directory with --data DIR"))
+      << r.Err;
 }
 
 TEST_F(StartUp, AFileThatIsNotAModuleIsAKitError) {
@@ -63,11 +65,17 @@ void ExpectModeNotSupported(const ProgramResult& r) {
   EXPECT_EQ(r.Out.substr(r.Out.size() - 20), "Mode not supported.\n");
 }
 
+// No display to open a window on, and SDL's own fall-backs to drivers that
+// show nothing (as it picks them by itself where there is no display).
 TEST_F(StartUp, NoDisplayEndsWithModeNotSupported) {
   AddModule();
-  const ProgramResult r = Run({}, "", StandIn);
-  ExpectModeNotSupported(r);
-  EXPECT_EQ(r.Out, "Initializing MIDAS Sound System\nLoading music\nMode not supported.\n");
+  for (const char* driver : {"x11", "offscreen", "dummy"}) {
+    Env["SDL_VIDEODRIVER"] = driver;
+    const ProgramResult r = Run({}, "", StandIn);
+    ExpectModeNotSupported(r);
+    EXPECT_EQ(r.Out, "Initializing MIDAS Sound System\nLoading music\nMode not supported.\n") << driver;
+    EXPECT_NE(r.Err.find("use --capture FILE"), std::string::npos) << driver << ": " << r.Err;
+  }
 }
 
 TEST_F(StartUp, NoDisplayEndsWithModeNotSupportedAfterTheShowsLoading) {
@@ -118,6 +126,13 @@ TEST_F(StartUp, CommandLineHelpAndMistakes) {
   const ProgramResult kind = Run({"--capture", Dir + "/show.avi"});
   EXPECT_EQ(kind.Status, 2);
   EXPECT_NE(kind.Err.find(".mp4 or .mkv"), std::string::npos);
+  // A recording's path is named in a message as it was given.
+  for (const char* path : {"no-such-dir/show.mp4", "no-such-dir/frames/"}) {
+    const ProgramResult missing = Run({"--capture", path});
+    EXPECT_EQ(missing.Status, 2);
+    EXPECT_NE(missing.Err.find("the directory 'no-such-dir' for the recording does not exist"),
+              std::string::npos) << missing.Err;
+  }
 }
 
 }  // namespace

@@ -55,6 +55,7 @@ TEST(ProgramOptions, BadCommandLinesSayWhatIsWrong) {
       {{"--from", "12"}, "--from needs"},
       {{"--from", "-1"}, "--from needs"},
       {{"--setup=yes"}, "takes no value"},
+      {{"--help=all"}, "takes no value"},
       {{"--key-at", "5"}, "only with --capture"},
       {{"--capture", "x.mp4", "--refresh", "display"}, "no monitor"},
   };

@@ -14,14 +14,23 @@ using Recording = ShowFixture;
 TEST_F(Recording, EveryRefreshIsOneFrameWithItsExactShareOfSound) {
   AddModule();
   const std::string frames = Dir + "/frames/";
+  // The last scene alone draws its 180 frames without a retrace wait, one
+  // refresh each, and all 180 are in the recording.
+  const ProgramResult l = Run({"--capture", frames, "--from", "11"}, "", StandIn);
+  EXPECT_EQ(l.Status, 1) << l.Out << l.Err;
+  EXPECT_TRUE(FileExists(frames + "frame-000179.png"));
+  EXPECT_FALSE(FileExists(frames + "frame-000180.png"));
+
   // A key at refresh 50: scene 1 ends then, scenes 3, 7 and 8 draw one more
   // frame each (their key test is at the foot), one refresh apiece; the
   // last of them is on the screen in the refresh that is running when the
-  // show ends, which is recorded too.
+  // show ends, which is recorded too. Recorded into the same directory: the
+  // longer recording's later frames go.
   const ProgramResult r = Run({"--capture", frames, "--key-at", "50"}, "", StandIn);
   EXPECT_EQ(r.Status, 1) << r.Out << r.Err;
   EXPECT_TRUE(FileExists(frames + "frame-000053.png"));
   EXPECT_FALSE(FileExists(frames + "frame-000054.png"));
+  EXPECT_FALSE(FileExists(frames + "frame-000179.png"));
   // The sound: exactly 48000/70 samples per refresh, whole over the run.
   const std::string wav = ReadFile(frames + "sound.wav");
   ASSERT_GE(wav.size(), 44u);
@@ -32,14 +41,6 @@ TEST_F(Recording, EveryRefreshIsOneFrameWithItsExactShareOfSound) {
   EXPECT_EQ(PngPixel(frames + "frame-000010.png", 160, 100), (std::vector<std::uint8_t>{0, 0, 255}));
   EXPECT_EQ(PngPixel(frames + "frame-000052.png", 160, 100), (std::vector<std::uint8_t>{132, 130, 132}));
   EXPECT_EQ(PngPixel(frames + "frame-000053.png", 160, 100), (std::vector<std::uint8_t>{66, 65, 66}));
-
-  // The last scene alone draws its 180 frames without a retrace wait, one
-  // refresh each, and all 180 are in the recording.
-  const std::string last = Dir + "/last/";
-  const ProgramResult l = Run({"--capture", last, "--from", "11"}, "", StandIn);
-  EXPECT_EQ(l.Status, 1) << l.Out << l.Err;
-  EXPECT_TRUE(FileExists(last + "frame-000179.png"));
-  EXPECT_FALSE(FileExists(last + "frame-000180.png"));
 }
 
 TEST_F(Recording, TwoLosslessRecordingsAreBitIdentical) {

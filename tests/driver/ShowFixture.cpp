@@ -42,6 +42,7 @@ ProgramResult ShowFixture::Run(std::vector<std::string> args, const std::string&
   // No display, no sound card: the same on every machine.
   o.Env = {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", "x11"},
            {"SDL_AUDIODRIVER", "dummy"}};
+  for (const auto& [key, value] : Env) o.Env[key] = value;
   o.Input = input;
   return RunProgram(o);
 }

@@ -4,6 +4,8 @@
 // with the show's own scenes, the pictures of the built data set.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,8 @@ class ShowFixture : public testing::Test {
                     const std::string& program = Zolvi);
 
   std::string Dir;
+  // Set or unset for the runs on top of the fixed environment of Run.
+  std::map<std::string, std::optional<std::string>> Env;
 };
 
 bool Before(const std::string& text, const std::string& first, const std::string& second);

@@ -145,6 +145,18 @@ TEST(Window, AFrameReachesTheScreenUnderXvfb) {
   // The window is 960x720 of the 1024x768 screen (sampled every 4th pixel).
   EXPECT_GT(best.Lit, 240L * 180 / 2);
   EXPECT_GT(best.White, 240L * 180 / 2);  // the stand-in last scene is plain white
+
+  // Interrupted from outside while the show runs: the show ends as on a key,
+  // through the whole shutdown.
+  const std::string program = ZOLVI_BINARY_DIR "/tests/zolvi-standin --data '" + dir + "'";
+  o.Args = {"sh", "-c",
+            program + " > '" + dir + "/out' & p=$!; "
+            "for i in $(seq 1200); do grep -qx d '" + dir + "/out' && break; sleep 0.05; done; "
+            "kill -TERM $p; wait $p; s=$?; cat '" + dir + "/out'; exit $s"};
+  const ProgramResult interrupted = RunProgram(o);
+  EXPECT_EQ(interrupted.Status, 1) << interrupted.Out << interrupted.Err;
+  EXPECT_EQ(interrupted.Out, "Initializing MIDAS Sound System\nLoading music\na\nb\nc\nd\na\nb\nc\nd\ne\n")
+      << interrupted.Err;
 }
 
 }  // namespace

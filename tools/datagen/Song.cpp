@@ -1,6 +1,8 @@
 #include "Song.h"
 
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Synth.h"
@@ -14,8 +16,10 @@ enum Channel { Kick, Snare, Hat, Crash, Fx, Bass, Pad1, Pad2, Pad3, Lead, Echo, 
 // Instruments, in the order they are written (1-based in the patterns).
 enum Instrument { InKick = 1, InSnare, InClosedHat, InOpenHat, InCrash, InBass, InPad, InLead, InBell, InRiser };
 
-constexpr int Bar = 32;   // rows per bar: 8 rows a beat, 4 beats
-constexpr int Step = 2;   // rows per sixteenth note
+// The music is written in steps of an eighth of a beat; the song's pace
+// (SongPaces) spreads each step over one, two or four rows.
+constexpr int Bar = 32;   // steps per bar: 8 steps a beat, 4 beats
+constexpr int Step = 2;   // steps per sixteenth note
 
 // "A4" -> the XM note number (C-0 is 1).
 int N(const char* name) {
@@ -53,6 +57,7 @@ const Progression Theme = {"Am", "F", "C", "G"};
 const Progression Lift = {"F", "G", "Em", "Am"};
 const Progression Turn = {"Dm", "F", "C", "Am"};
 const Progression Home = {"Am", "Am", "Am", "Am"};
+const Progression Pivot = {"G", "G", "G", "G"};
 
 struct MelodyNote {
   int StepIndex;  // sixteenth within the four bars, 0..63
@@ -80,13 +85,83 @@ const Melody MelodyC = {{0, "D5", 2},  {2, "F5", 2},  {4, "A5", 4},  {8, "G5", 2
 enum class Drums { None, Hats, Four, Groove, HalfTime, Drive, Calm };
 enum class BassLine { None, Long, Eighths, Sixteenths, Half };
 
+// Dense rows under the cues that need their moments on screen, sparse rows
+// where a scene needs its rows to pass quickly: the scenes' lengths at 70
+// frames a second are in the comments (a beat is 34 frames).
+const std::vector<SongPace> Paces = {
+    {0, 2},     // disc: 4 bars, 546 frames
+    {448, 4},   // title: 9 bars to position 5, 1229 frames; the hit on a beat of its own
+    {768, 2},   // credits at 640, then the scroller
+    {800, 1},
+    {1120, 4},  // the sprite comes in on three beats
+    {1152, 2},
+    {1216, 1},
+    {1344, 2},  // the sprite slides out
+    {1408, 1},
+    {1536, 2},  // the boy leaves; the scroller has run 1533 frames at 1632
+    {1568, 1},
+    {1632, 2},  // radial blur: 4 bars, 546 frames
+    {1856, 1},
+    {1920, 2},  // rings: 6 bars, 820 frames (the swing in and two turns)
+    {2224, 1},
+    {2384, 2},  // polyhedron: 18 beats, 615 frames (its way across the screen)
+    {2400, 1},
+    {2944, 4},  // the end
+};
+
+constexpr int SongRowCount = SongOrders * SongRows;
+
+int RowsPerStep(int speed) { return 4 / speed; }
+
+// The step at which a row of the song begins.
+int StepAtRow(int row) {
+  int step = 0;
+  for (std::size_t i = 0; i < Paces.size(); ++i) {
+    const int first = Paces[i].FirstRow;
+    const int next = i + 1 < Paces.size() ? Paces[i + 1].FirstRow : SongRowCount;
+    if (row <= first) break;
+    step += ((row < next ? row : next) - first) / RowsPerStep(Paces[i].Speed);
+  }
+  return step;
+}
+
+// The row on which a step falls.
+int RowAtStep(int step) {
+  int at = 0;
+  for (std::size_t i = 0; i < Paces.size(); ++i) {
+    const int first = Paces[i].FirstRow;
+    const int next = i + 1 < Paces.size() ? Paces[i + 1].FirstRow : SongRowCount;
+    const int k = RowsPerStep(Paces[i].Speed);
+    const int steps = (next - first) / k;
+    if (step < at + steps || i + 1 == Paces.size()) return first + (step - at) * k;
+    at += steps;
+  }
+  return 0;
+}
+
+// All 24 patterns as one run of rows.
+class Grid {
+ public:
+  Grid() {
+    for (int i = 0; i < SongOrders; ++i) patterns_.emplace_back(SongRows, ChannelCount);
+  }
+  XmCell& At(int row, int ch) { return patterns_[static_cast<std::size_t>(row / SongRows)].At(row % SongRows, ch); }
+  std::vector<XmPattern>& Patterns() { return patterns_; }
+
+ private:
+  std::vector<XmPattern> patterns_;
+};
+
+// Writes one section in its own steps, 0 to Steps - 1.
 class Writer {
  public:
-  explicit Writer(XmPattern& p) : p_(p) {}
+  Writer(Grid& g, int firstStep, int steps) : g_(g), first_(firstStep), steps_(steps) {}
+
+  int Steps() const { return steps_; }
 
   void Put(int row, int ch, int note, int instrument, int volume, int effect = 0, int param = 0) {
-    if (row < 0 || row >= p_.Rows) return;
-    XmCell& c = p_.At(row, ch);
+    if (row < 0 || row >= steps_) return;
+    XmCell& c = Cell(row, ch);
     c.Note = static_cast<std::uint8_t>(note);
     c.Instrument = static_cast<std::uint8_t>(note == XmKeyOff ? 0 : instrument);
     c.Volume = volume >= 0 ? XmVolume(volume) : 0;
@@ -94,7 +169,7 @@ class Writer {
     c.Param = static_cast<std::uint8_t>(param);
   }
   void Off(int row, int ch) {
-    if (row >= 0 && row < p_.Rows && p_.At(row, ch).Note == 0) Put(row, ch, XmKeyOff, 0, -1);
+    if (row >= 0 && row < steps_ && Cell(row, ch).Note == 0) Put(row, ch, XmKeyOff, 0, -1);
   }
   void Hit(int row, int ch, int instrument, int volume) { Put(row, ch, N("C4"), instrument, volume); }
 
@@ -105,8 +180,8 @@ class Writer {
       switch (style) {
         case Drums::None:
           break;
-        case Drums::Hats:  // quiet eighths that grow over the pattern
-          if (row % 4 == 0) Hit(row, Hat, InClosedHat, 8 + row * 22 / p_.Rows + (beat ? 0 : 6));
+        case Drums::Hats:  // quiet eighths that grow towards `to`
+          if (row % 4 == 0) Hit(row, Hat, InClosedHat, 8 + (row - from) * 22 / (to - from) + (beat ? 0 : 6));
           break;
         case Drums::Four:
           if (beat) Hit(row, Kick, InKick, 64);
@@ -195,12 +270,6 @@ class Writer {
     }
   }
 
-  void PadOff(int row) {
-    Off(row, Pad1);
-    Off(row, Pad2);
-    Off(row, Pad3);
-  }
-
   // Chord tones an octave above the pad, rising and falling.
   void BellPart(const Progression& prog, int from, int to, int every, int volume) {
     static const int order[8] = {0, 1, 2, 3, 2, 1, 3, 1};
@@ -213,15 +282,16 @@ class Writer {
     }
   }
 
-  // A melody of four bars, with an echo three rows behind on its own channel.
-  void LeadPart(const Melody& m, int transpose, int from, int to, int volume) {
+  // A melody of four bars starting at `origin`, with an echo three steps
+  // behind on its own channel; only the notes from `from` to `to` are played.
+  void LeadPart(const Melody& m, int transpose, int from, int to, int volume, int origin = 0) {
     for (const MelodyNote& n : m) {
-      const int row = n.StepIndex * Step;
+      const int row = origin + n.StepIndex * Step;
       if (row < from || row >= to) continue;
       Put(row, Lead, N(n.Note) + transpose, InLead, volume);
       Put(row + 3, Echo, N(n.Note) + transpose, InLead, volume * 4 / 10);
       const int end = row + n.Length * Step;
-      if (end < p_.Rows) {
+      if (end < steps_) {
         Off(end - 1, Lead);
         Off(end + 2, Echo);
       }
@@ -231,7 +301,7 @@ class Writer {
   void CrashAt(int row, int volume = 56) { Hit(row, Crash, InCrash, volume); }
   void RiserAt(int row, int volume = 48) { Hit(row, Fx, InRiser, volume); }
 
-  // Everything at once on one row, for the show's accents.
+  // Everything at once on one step, for the show's accents.
   void Stab(int row, const Chord& c, int volume) {
     CrashAt(row, 64);
     Hit(row, Kick, InKick, 64);
@@ -242,52 +312,66 @@ class Writer {
     Put(row, Pad3, Fifth(c) + 12, InPad, volume);
   }
 
-  // Cuts every tonal voice and the drums' tails at a row.
+  // Cuts every tonal voice and the drums' tails at a step.
   void Silence(int row) {
     for (int ch : {Bass, Pad1, Pad2, Pad3, Lead, Echo, Bell}) Off(row, ch);
   }
 
  private:
-  XmPattern& p_;
+  XmCell& Cell(int row, int ch) { return g_.At(RowAtStep(first_ + row), ch); }
+
+  Grid& g_;
+  int first_;
+  int steps_;
 };
 
-XmPattern Section(int position) {
-  XmPattern p(SongRows, ChannelCount);
-  Writer w(p);
-  const int all = SongRows;
-  switch (position) {
-    case 0:  // under the disc: the pad alone, a few bells
+// The sections in song order, each from the row of its cue; the comments
+// give the scene and the cues that fall in it (step numbers within the section).
+enum class Part {
+  Intro, TitleEntry, TitleHit, TitleFull, Credits, Scroller, SpriteStays, SpriteLeaves,
+  BoyLeaves, Blur, Rings, Polyhedron, Ending
+};
+struct SectionStart {
+  Part What;
+  int FirstRow;
+};
+const SectionStart Sections[] = {
+    {Part::Intro, 0},           {Part::TitleEntry, 256},   {Part::TitleHit, 480},
+    {Part::TitleFull, 512},     {Part::Credits, 640},      {Part::Scroller, 768},
+    {Part::SpriteStays, 1152},  {Part::SpriteLeaves, 1344}, {Part::BoyLeaves, 1536},
+    {Part::Blur, 1632},         {Part::Rings, 1920},       {Part::Polyhedron, 2384},
+    {Part::Ending, 2944},
+};
+
+void Compose(Part part, Writer& w) {
+  const int all = w.Steps();
+  switch (part) {
+    case Part::Intro:  // under the disc: the pad, bells, then the bass, hats and a riser into the title
       w.PadPart(Dawn, 0, all, 52);
-      w.BellPart(Dawn, 32, all, 8, 30);
-      break;
-    case 1:  // the bass arrives, hats creep in, a riser leads to the title
-      w.PadPart(Dawn, 0, all, 50);
-      w.BassPart(Dawn, BassLine::Long, 0, all);
-      w.DrumPart(Drums::Hats, 0, all);
-      w.BellPart(Dawn, 0, all, 4, 28);
+      w.BellPart(Dawn, 16, 64, 8, 30);
+      w.BellPart(Dawn, 64, all, 4, 28);
+      w.BassPart(Dawn, BassLine::Long, 64, all);
+      w.DrumPart(Drums::Hats, 64, all);
       w.RiserAt(64);
       break;
-    case 2:  // the title comes in: the beat starts
+    case Part::TitleEntry:  // the title comes in: the beat starts, a roll into the hit
       w.CrashAt(0);
-      w.DrumPart(Drums::Four, 0, all);
+      w.DrumPart(Drums::Four, 0, 64);
+      w.DrumPart(Drums::Groove, 64, 120);
+      w.Roll(120, all);
       w.BassPart(Theme, BassLine::Eighths, 0, all);
       w.PadPart(Theme, 0, all, 40);
       w.BellPart(Theme, 0, all, 8, 20);
       break;
-    case 3:  // the hit at row 96, a breath, then a held chord from row 112
-      w.DrumPart(Drums::Groove, 0, 88);
-      w.Roll(88, 96);
-      w.BassPart(Theme, BassLine::Eighths, 0, 96);
-      w.PadPart(Theme, 0, 96, 40);
-      w.BellPart(Theme, 0, 96, 8, 20);
-      w.Stab(96, ChordOf("G"), 60);
-      w.Silence(100);
-      w.PadPart(Home, 112, all, 44);
-      w.Put(112, Lead, N("E5"), InLead, 40);
-      w.Put(112, Bass, N("A2"), InBass, 50);
-      w.CrashAt(112, 36);
+    case Part::TitleHit:  // the hit at 3:96, a breath, then a held chord from 3:112
+      w.Stab(0, ChordOf("G"), 60);
+      w.Silence(4);
+      w.PadPart(Home, 16, all, 44);
+      w.Put(16, Lead, N("E5"), InLead, 40);
+      w.Put(16, Bass, N("A2"), InBass, 50);
+      w.CrashAt(16, 36);
       break;
-    case 4:  // the title stands: full groove and the theme
+    case Part::TitleFull:  // the title stands: full groove and the theme
       w.CrashAt(0);
       w.DrumPart(Drums::Groove, 0, all);
       w.BassPart(Theme, BassLine::Eighths, 0, all);
@@ -295,7 +379,7 @@ XmPattern Section(int position) {
       w.LeadPart(MelodyA, 0, 0, 64, 46);
       w.BellPart(Theme, 64, all, 4, 22);
       break;
-    case 5:  // the credits: new harmony, half time
+    case Part::Credits:  // new harmony, half time
       w.CrashAt(0);
       w.Silence(0);
       w.DrumPart(Drums::HalfTime, 0, all);
@@ -304,20 +388,8 @@ XmPattern Section(int position) {
       w.BellPart(Lift, 0, all, 4, 22);
       w.LeadPart(MelodyB, 0, 64, all, 42);
       break;
-    case 6:  // the scroller
-      w.DrumPart(Drums::Groove, 0, all);
-      w.BassPart(Lift, BassLine::Eighths, 0, all);
-      w.PadPart(Lift, 0, all, 36);
-      w.LeadPart(MelodyB, 0, 0, all, 46);
-      break;
-    case 7:
-      w.DrumPart(Drums::Groove, 0, all);
-      w.BassPart(Theme, BassLine::Eighths, 0, all);
-      w.PadPart(Theme, 0, all, 36);
-      w.LeadPart(MelodyA, 0, 0, all, 46);
-      w.BellPart(Theme, 64, all, 8, 20);
-      break;
-    case 8:  // the sprite slides in at row 96 and dips at 104, 112 and the next 0
+    case Part::Scroller:  // the sprite slides in at 96 and dips at 104, 112 and the next section's 0
+      w.CrashAt(0, 40);
       w.DrumPart(Drums::Groove, 0, 96);
       w.BassPart(Lift, BassLine::Eighths, 0, 96);
       w.PadPart(Lift, 0, 96, 36);
@@ -328,143 +400,101 @@ XmPattern Section(int position) {
       w.Roll(116, all);
       w.Silence(120);
       break;
-    case 9:
+    case Part::SpriteStays:  // the theme an octave up, a build to the sprite's exit
       w.CrashAt(0);
-      w.DrumPart(Drums::Groove, 0, all);
+      w.RiserAt(0, 40);
+      w.DrumPart(Drums::Groove, 0, 32);
+      w.Roll(32, all);
       w.BassPart(Theme, BassLine::Eighths, 0, all);
       w.PadPart(Theme, 0, all, 36);
       w.LeadPart(MelodyA, 12, 0, all, 42);
       break;
-    case 10:  // a build to row 64, where the sprite slides out
-      w.DrumPart(Drums::Groove, 0, 32);
-      w.Roll(32, 64);
-      w.RiserAt(0, 40);
+    case Part::SpriteLeaves:
+      w.CrashAt(0, 60);
+      w.DrumPart(Drums::Drive, 0, all);
       w.BassPart(Turn, BassLine::Eighths, 0, all);
       w.PadPart(Turn, 0, all, 38);
-      w.CrashAt(64, 60);
-      w.DrumPart(Drums::Drive, 64, all);
-      w.LeadPart(MelodyC, 0, 64, all, 46);
-      break;
-    case 11:
-      w.DrumPart(Drums::Drive, 0, all);
-      w.BassPart(Turn, BassLine::Eighths, 0, all);
-      w.PadPart(Turn, 0, all, 36);
       w.LeadPart(MelodyC, 0, 0, all, 46);
-      w.BellPart(Turn, 0, all, 8, 18);
       break;
-    case 12:  // the boy leaves: a breakdown that builds into the blur at row 96
+    case Part::BoyLeaves:  // a breakdown that builds into the blur
       w.CrashAt(0, 48);
       w.Silence(0);
-      w.PadPart(Dawn, 0, 96, 44);
-      w.BassPart(Dawn, BassLine::Long, 0, 64);
-      w.BellPart(Dawn, 0, 64, 4, 26);
-      w.Roll(64, 96);
-      w.RiserAt(32, 54);
-      w.Stab(96, ChordOf("Am"), 58);
-      w.DrumPart(Drums::Drive, 97, all);
-      w.BassPart(Theme, BassLine::Sixteenths, 98, all);
-      w.PadPart(Theme, 97, all, 36);
+      w.PadPart(Dawn, 0, all, 44);
+      w.Put(0, Bass, N("A2"), InBass, 50);
+      w.BellPart(Dawn, 0, 16, 2, 26);
+      w.Roll(8, all);
       break;
-    case 13:  // the radial blur: driving
-      w.CrashAt(0);
-      w.DrumPart(Drums::Drive, 0, all);
+    case Part::Blur:  // driving, a roll into the rings
+      w.DrumPart(Drums::Drive, 0, 112);
+      w.Roll(112, all);
       w.BassPart(Theme, BassLine::Sixteenths, 0, all);
       w.PadPart(Theme, 0, all, 34);
       w.LeadPart(MelodyA, 0, 0, all, 48);
       w.BellPart(Theme, 0, all, 2, 18);
+      w.Stab(0, ChordOf("Am"), 50);
       break;
-    case 14:
-      w.DrumPart(Drums::Drive, 0, 112);
-      w.Roll(112, all);
-      w.BassPart(Lift, BassLine::Sixteenths, 0, all);
-      w.PadPart(Lift, 0, all, 34);
-      w.LeadPart(MelodyB, 12, 0, all, 44);
-      w.BellPart(Lift, 0, all, 2, 18);
-      break;
-    case 15:  // the rings
+    case Part::Rings:  // four bars of the turn, two of the lift that lead to the polyhedron
       w.CrashAt(0);
-      w.DrumPart(Drums::Groove, 0, all);
-      w.BassPart(Turn, BassLine::Eighths, 0, all);
-      w.PadPart(Turn, 0, all, 38);
-      w.LeadPart(MelodyC, 0, 0, all, 46);
+      w.DrumPart(Drums::Groove, 0, 184);
+      w.Roll(184, all);
+      w.BassPart(Turn, BassLine::Eighths, 0, 128);
+      w.PadPart(Turn, 0, 128, 38);
+      w.LeadPart(MelodyC, 0, 0, 128, 46);
+      w.BellPart(Turn, 64, 128, 4, 20);
+      w.CrashAt(128, 44);
+      w.BassPart(Lift, BassLine::Eighths, 128, all);
+      w.PadPart(Lift, 128, all, 36);
+      w.LeadPart(MelodyB, 0, 128, all, 44, 128);
       break;
-    case 16:
-      w.DrumPart(Drums::Groove, 0, all);
-      w.BassPart(Turn, BassLine::Eighths, 0, all);
-      w.PadPart(Turn, 0, all, 38);
-      w.LeadPart(MelodyC, 12, 0, all, 40);
-      w.BellPart(Turn, 0, all, 4, 20);
+    case Part::Polyhedron:  // calm, and a turn on G into the last chord
+      w.Silence(0);
+      w.CrashAt(0, 60);
+      w.DrumPart(Drums::Calm, 0, 128);
+      w.BassPart(Dawn, BassLine::Long, 0, 128);
+      w.PadPart(Dawn, 0, 128, 42);
+      w.BellPart(Dawn, 4, 128, 4, 24);
+      w.PadPart(Pivot, 128, all, 40);
+      w.Put(128, Bass, N("G2"), InBass, 50);
+      w.Roll(128, all);
       break;
-    case 17:
-      w.DrumPart(Drums::Drive, 0, all);
-      w.BassPart(Theme, BassLine::Sixteenths, 0, all);
-      w.PadPart(Theme, 0, all, 36);
-      w.LeadPart(MelodyA, 0, 0, all, 46);
-      break;
-    case 18:  // the rings give way to the polyhedron at row 80
-      w.DrumPart(Drums::Groove, 0, 72);
-      w.Roll(72, 80);
-      w.BassPart(Lift, BassLine::Eighths, 0, 80);
-      w.PadPart(Lift, 0, 80, 36);
-      w.LeadPart(MelodyB, 0, 0, 80, 44);
-      w.Silence(80);
-      w.CrashAt(80, 60);
-      w.Hit(80, Kick, InKick, 64);
-      w.PadPart(Home, 80, all, 42);
-      w.Put(80, Bass, N("A2"), InBass, 52);
-      w.BellPart(Home, 84, all, 4, 24);
-      break;
-    case 19:  // the polyhedron: calm
-      w.DrumPart(Drums::Calm, 0, all);
-      w.BassPart(Dawn, BassLine::Long, 0, all);
-      w.PadPart(Dawn, 0, all, 42);
-      w.BellPart(Dawn, 0, all, 4, 24);
-      break;
-    case 20:
-      w.DrumPart(Drums::HalfTime, 0, all);
-      w.BassPart(Turn, BassLine::Half, 0, all);
-      w.PadPart(Turn, 0, all, 38);
-      w.LeadPart(MelodyC, 0, 0, all, 38);
-      break;
-    case 21:  // the last climb
-      w.CrashAt(0);
-      w.DrumPart(Drums::Groove, 0, all);
-      w.BassPart(Theme, BassLine::Eighths, 0, all);
-      w.PadPart(Theme, 0, all, 38);
-      w.LeadPart(MelodyA, 0, 0, all, 46);
-      w.BellPart(Theme, 0, all, 4, 20);
-      break;
-    case 22:
-      w.DrumPart(Drums::Drive, 0, 112);
-      w.Roll(112, all);
-      w.BassPart(Lift, BassLine::Sixteenths, 0, all);
-      w.PadPart(Lift, 0, all, 36);
-      w.LeadPart(MelodyB, 12, 0, all, 44);
-      w.BellPart(Lift, 0, all, 2, 16);
-      break;
-    default:  // 23, the end: one last chord that dies away
+    case Part::Ending:  // one last chord that dies away while the end picture fades
       w.Stab(0, ChordOf("Am"), 56);
       w.Put(0, Lead, N("A5"), InLead, 44);
       w.Put(0, Bell, N("A5"), InBell, 40);
       w.Silence(64);
       break;
   }
-  return p;
 }
 
 }  // namespace
 
+const std::vector<SongPace>& SongPaces() { return Paces; }
+
 XmModule ComposeSong() {
+  Grid grid;
+  const std::size_t count = std::size(Sections);
+  for (std::size_t i = 0; i < count; ++i) {
+    const int first = StepAtRow(Sections[i].FirstRow);
+    const int next = StepAtRow(i + 1 < count ? Sections[i + 1].FirstRow : SongRowCount);
+    Writer w(grid, first, next - first);
+    Compose(Sections[i].What, w);
+  }
+  // The pace on the first row of each stretch; row 0 sets it again for the
+  // song's loop back to the start.
+  for (const SongPace& pace : Paces) {
+    XmCell& c = grid.At(pace.FirstRow, Kick);
+    c.Effect = 0x0F;
+    c.Param = static_cast<std::uint8_t>(pace.Speed);
+  }
+
   XmModule m;
   m.Name = "zolvi";
   m.Channels = ChannelCount;
-  m.Speed = SongSpeed;
+  m.Speed = Paces.front().Speed;
   m.Tempo = SongTempo;
   m.Restart = 0;
-  for (int i = 0; i < SongOrders; ++i) {
-    m.Orders.push_back(static_cast<std::uint8_t>(i));
-    m.Patterns.push_back(Section(i));
-  }
+  for (int i = 0; i < SongOrders; ++i) m.Orders.push_back(static_cast<std::uint8_t>(i));
+  m.Patterns = std::move(grid.Patterns());
   m.Instruments = {MakeKick(), MakeSnare(), MakeClosedHat(), MakeOpenHat(), MakeCrash(),
                    MakeBass(), MakePad(),   MakeLead(),      MakeBell(),    MakeRiser()};
   // Spread the voices a little across the stereo field.

@@ -1,14 +1,27 @@
 #pragma once
 // The show's music, composed in code: 24 orders of 128-row patterns whose
 // sections follow the scenes.
+#include <vector>
+
 #include "XmWriter.h"
 
 namespace datagen {
 
-constexpr int SongRows = 128;     // every pattern, so that position x 128 + row counts time
+constexpr int SongRows = 128;  // every pattern, so that position x 128 + row counts time
 constexpr int SongOrders = 24;
-constexpr int SongSpeed = 3;      // ticks per row
-constexpr int SongTempo = 123;    // 16.4 rows a second: 7.8 s per pattern
+// One tempo all through, 65.6 ticks a second; the music keeps one pace of 123
+// beats a minute (32 ticks a beat), while the rows per beat change from
+// section to section so that each scene lasts what its motion needs.
+constexpr int SongTempo = 164;
+
+// From row FirstRow of the song (position x 128 + row) on, Speed ticks per
+// row: 4 gives 8 rows a beat, 2 gives 16 and 1 gives 32.
+struct SongPace {
+  int FirstRow;
+  int Speed;
+};
+// In song order, the first at row 0, the last running to the end.
+const std::vector<SongPace>& SongPaces();
 
 XmModule ComposeSong();
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "DetMath.h"
+#include "Song.h"
 
 namespace datagen {
 
@@ -18,6 +19,15 @@ constexpr int DrumRelativeNote = 24;
 // them at 66904 Hz, a fundamental of 261.3 Hz (middle C, 2 cents flat).
 constexpr int Period = 256;
 constexpr int TonalRelativeNote = 36;
+
+// Envelopes, fade-outs and vibratos run in the player's ticks: the song's
+// tempo gives tempo x 2 / 5 ticks a second. Times are kept in whole
+// milliseconds so that the rounding is the same everywhere.
+std::uint16_t Ticks(int ms) { return static_cast<std::uint16_t>((ms * SongTempo + 1250) / 2500); }
+// The fade-out step per tick that silences a released note over `ms`.
+std::uint16_t FadeoutOver(int ms) { return static_cast<std::uint16_t>((65536LL * 2500 + ms * SongTempo / 2) / (ms * SongTempo)); }
+// The vibrato rate (256 steps a cycle, one step per tick) for centiHz cycles a second.
+std::uint8_t VibratoRate(int centiHz) { return static_cast<std::uint8_t>((centiHz * 256LL * 25 + 500LL * SongTempo) / (1000LL * SongTempo)); }
 
 // White noise from the project's hash, in [-1, 1).
 double Noise(int i, std::uint32_t seed) { return HashUnit(i, 0, seed) * 2.0 - 1.0; }
@@ -164,9 +174,9 @@ XmInstrument MakeBass() {
   ins.Sample.LoopStart = 0;
   ins.Sample.LoopLength = static_cast<std::uint32_t>(length);
   // A plucked shape that settles on a steady level, then fades on key off.
-  ins.VolumeEnvelope = {{0, 64}, {3, 56}, {12, 40}, {40, 30}};
+  ins.VolumeEnvelope = {{0, 64}, {Ticks(60), 56}, {Ticks(240), 40}, {Ticks(810), 30}};
   ins.VolumeSustain = 3;
-  ins.Fadeout = 2400;
+  ins.Fadeout = FadeoutOver(560);
   return ins;
 }
 
@@ -178,13 +188,13 @@ XmInstrument MakePad() {
   XmInstrument ins = Instrument("pad", w, 0.7, TonalRelativeNote);
   ins.Sample.LoopStart = 0;
   ins.Sample.LoopLength = static_cast<std::uint32_t>(length);
-  ins.VolumeEnvelope = {{0, 0}, {24, 48}, {60, 64}, {100, 56}};
+  ins.VolumeEnvelope = {{0, 0}, {Ticks(490), 48}, {Ticks(1220), 64}, {Ticks(2030), 56}};
   ins.VolumeSustain = 3;
-  ins.Fadeout = 500;
+  ins.Fadeout = FadeoutOver(2660);
   ins.VibratoType = 0;
-  ins.VibratoSweep = 40;
+  ins.VibratoSweep = static_cast<std::uint8_t>(Ticks(810));
   ins.VibratoDepth = 2;
-  ins.VibratoRate = 6;
+  ins.VibratoRate = VibratoRate(115);
   return ins;
 }
 
@@ -196,13 +206,13 @@ XmInstrument MakeLead() {
   XmInstrument ins = Instrument("lead", pulse, 0.75, TonalRelativeNote);
   ins.Sample.LoopStart = 0;
   ins.Sample.LoopLength = static_cast<std::uint32_t>(length);
-  ins.VolumeEnvelope = {{0, 20}, {2, 64}, {10, 50}, {50, 42}};
+  ins.VolumeEnvelope = {{0, 20}, {Ticks(40), 64}, {Ticks(200), 50}, {Ticks(1020), 42}};
   ins.VolumeSustain = 3;
-  ins.Fadeout = 1500;
+  ins.Fadeout = FadeoutOver(890);
   ins.VibratoType = 0;
-  ins.VibratoSweep = 60;
+  ins.VibratoSweep = static_cast<std::uint8_t>(Ticks(1220));
   ins.VibratoDepth = 6;
-  ins.VibratoRate = 14;
+  ins.VibratoRate = VibratoRate(270);
   return ins;
 }
 
@@ -227,7 +237,7 @@ XmInstrument MakeBell() {
   }
   for (int i = 0; i < 64 && i < n; ++i) w[static_cast<std::size_t>(i)] *= i / 64.0;
   XmInstrument ins = Instrument("bell", w, 0.7, TonalRelativeNote);
-  ins.Fadeout = 800;
+  ins.Fadeout = FadeoutOver(1660);
   return ins;
 }
 

@@ -19,6 +19,14 @@ bool Exists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
+// Why an existing archive would not open.
+std::string WhyNotOpened(const std::string& archive) {
+  struct stat st {};
+  if (::stat(archive.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return "is a directory";
+  if (::access(archive.c_str(), R_OK) != 0) return std::strerror(errno);
+  return "not a pack archive, or its directory is damaged";
+}
+
 // Opens an archive for the commands that only work on an existing one
 // (Open itself would create a missing archive).
 bool OpenExisting(CPackArchive& pack, const std::string& archive) {
@@ -27,7 +35,7 @@ bool OpenExisting(CPackArchive& pack, const std::string& archive) {
     return false;
   }
   if (!pack.Open(archive.c_str())) {
-    Complain(archive + ": not a pack archive, or its directory is damaged");
+    Complain(archive + ": " + WhyNotOpened(archive));
     return false;
   }
   return true;
@@ -35,7 +43,7 @@ bool OpenExisting(CPackArchive& pack, const std::string& archive) {
 
 bool OpenForEditing(CPackArchive& pack, const std::string& archive) {
   if (!pack.Open(archive.c_str())) {
-    Complain(archive + (Exists(archive) ? ": not a pack archive, or its directory is damaged"
+    Complain(archive + (Exists(archive) ? ": " + WhyNotOpened(archive)
                                         : ": cannot create the archive (is the directory writable?)"));
     return false;
   }
