@@ -281,7 +281,13 @@ bool CCaptureBackend::State::Mux() {
   const std::string partial = Settings.Path + ".part";
   std::vector<std::string> argv = {"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-y",
                                    "-i", VideoPath, "-i", AudioPath, "-map", "0:v:0", "-map", "1:a:0",
-                                   "-c", "copy"};
+                                   "-c", "copy",
+                                   // ffmpeg reads each input on a thread of its own; left to
+                                   // itself it stops waiting for the slower one after 10 s of
+                                   // show and writes what it has, so the order of the packets
+                                   // in the file would depend on the machine's load. Always
+                                   // waiting puts them in time order on every run.
+                                   "-max_interleave_delta", "0"};
   if (Kind == CaptureKind::Mp4)
     argv.insert(argv.end(), {"-movflags", "+faststart", "-f", "mp4"});
   else

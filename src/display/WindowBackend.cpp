@@ -11,9 +11,12 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "display/ColourWidening.h"
 #include "display/RefreshClock.h"
+#include "display/RowStretch.h"
 
 namespace {
 
@@ -55,6 +58,23 @@ struct WindowResources {
   SDL_Renderer* Renderer = nullptr;
   SDL_Texture* Frame = nullptr;   // 320x200, filled through the colour table
   SDL_Texture* Sharp = nullptr;   // the frame blown up by whole pixels, or null
+  // On a renderer without a graphics card the picture is scaled here to
+  // the window's own size, which the renderer then only copies: Rows are
+  // the shown rows, each pixel repeated Across times. Empty otherwise.
+  std::vector<StretchedRow> Rows;
+  int Across = 1;
+  std::vector<std::uint32_t> Wide;  // the frame widened, before the stretch
+  std::vector<std::uint32_t> Line;  // one row of it, blended
+  void Swap(WindowResources& other) {
+    std::swap(Window, other.Window);
+    std::swap(Renderer, other.Renderer);
+    std::swap(Frame, other.Frame);
+    std::swap(Sharp, other.Sharp);
+    std::swap(Rows, other.Rows);
+    std::swap(Across, other.Across);
+    std::swap(Wide, other.Wide);
+    std::swap(Line, other.Line);
+  }
   ~WindowResources() {
     if (Sharp) SDL_DestroyTexture(Sharp);
     if (Frame) SDL_DestroyTexture(Frame);
@@ -63,7 +83,36 @@ struct WindowResources {
   }
 };
 
-bool CreateWindow(const WindowSettings& settings, WindowResources& r) {
+// The render driver SDL would pick anyway, unless that is OpenGL done in
+// software (a virtual display, a machine without a graphics driver): then
+// SDL's own software renderer does the same work for a fraction of the
+// processor time, without a dozen threads of its own. A render driver named
+// in the environment (SDL_RENDER_DRIVER) is always taken as it is.
+int SoftwareDriverIndex() {
+  for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+    SDL_RendererInfo info;
+    if (SDL_GetRenderDriverInfo(i, &info) == 0 && std::strcmp(info.name, "software") == 0) return i;
+  }
+  return -1;
+}
+
+bool OnSoftwareOpenGl(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE) != 0 ||
+      std::strncmp(info.name, "opengl", 6) != 0 || SDL_GL_GetCurrentContext() == nullptr)
+    return false;
+  using GetString = const unsigned char* (*)(unsigned);
+  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (getString == nullptr) return false;
+  constexpr unsigned GlRenderer = 0x1F01;
+  const char* name = reinterpret_cast<const char*>(getString(GlRenderer));
+  if (name == nullptr) return false;
+  for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer", "SWR"})
+    if (std::strstr(name, soft) != nullptr) return true;
+  return false;
+}
+
+bool CreateWindow(const WindowSettings& settings, int driverIndex, WindowResources& r) {
   const int scale = settings.Scale < 1 ? 1 : settings.Scale;
   const int shownHeight = settings.SquarePixels ? 200 : 240;
   Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
@@ -71,28 +120,111 @@ bool CreateWindow(const WindowSettings& settings, WindowResources& r) {
   r.Window = SDL_CreateWindow("zolvi", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * scale,
                               shownHeight * scale, flags);
   if (!r.Window) return false;
-  r.Renderer = SDL_CreateRenderer(r.Window, -1, SDL_RENDERER_PRESENTVSYNC);
-  if (!r.Renderer) r.Renderer = SDL_CreateRenderer(r.Window, -1, 0);
+  r.Renderer = SDL_CreateRenderer(r.Window, driverIndex, SDL_RENDERER_PRESENTVSYNC);
+  if (!r.Renderer) r.Renderer = SDL_CreateRenderer(r.Window, driverIndex, 0);
   if (!r.Renderer) return false;
   // Letterboxed at the shown aspect whatever the window's size.
   SDL_RenderSetLogicalSize(r.Renderer, 320 * scale, shownHeight * scale);
+  const int repeat = scale < 2 ? 2 : scale;
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(r.Renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0) {
+    // Scaling and smoothing the whole picture through the renderer costs
+    // more than the show itself: here only the seams between rows are
+    // blended and the rest is copied.
+    r.Rows = BuildRowStretch(ScreenHeight, shownHeight * scale,
+                             settings.SquarePixels ? scale : repeat);
+    r.Across = scale;
+    r.Wide.resize(FramePixels);
+    r.Line.resize(ScreenWidth);
+  }
   r.Frame = SDL_CreateTexture(r.Renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                              ScreenWidth, ScreenHeight);
+                              r.Rows.empty() ? ScreenWidth : ScreenWidth * r.Across,
+                              r.Rows.empty() ? ScreenHeight : static_cast<int>(r.Rows.size()));
   if (!r.Frame) return false;
   SDL_SetTextureScaleMode(r.Frame, SDL_ScaleModeNearest);
+  if (!r.Rows.empty()) return true;
   // The 1.2 stretch of the rows is not a whole number of pixels: blow the
   // frame up by whole pixels first, then let the final stretch smooth only
   // the seams, so that pixels stay sharp and rows stay even.
   if (!settings.SquarePixels && SDL_RenderTargetSupported(r.Renderer)) {
-    const int k = scale < 2 ? 2 : scale;
     r.Sharp = SDL_CreateTexture(r.Renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
-                                ScreenWidth * k, ScreenHeight * k);
+                                ScreenWidth * repeat, ScreenHeight * repeat);
     if (r.Sharp) SDL_SetTextureScaleMode(r.Sharp, SDL_ScaleModeLinear);
   }
   return true;
 }
 
-void Draw(WindowResources& r) {
+bool OpenWindow(const WindowSettings& settings, WindowResources& r) {
+  if (!CreateWindow(settings, -1, r)) return false;
+  if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr || !OnSoftwareOpenGl(r.Renderer)) return true;
+  const int software = SoftwareDriverIndex();
+  if (software < 0) return true;
+  // Its picture goes to the window by shared memory, not once more through
+  // OpenGL (unless the environment says otherwise).
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+  WindowResources plain;
+  if (!CreateWindow(settings, software, plain)) return true;  // keep the one that works
+  r.Swap(plain);
+  return true;
+}
+
+// How often the window is drawn: at most once per refresh of the monitor.
+// A present that waits for the monitor's retrace may start a little before
+// the refresh is over (and then waits for the retrace); SDL's software
+// renderer says it waits but does not, so it is held to whole refreshes.
+struct PresentPacing {
+  std::chrono::nanoseconds Period;
+  std::chrono::nanoseconds Gap;  // from the start of a present to the next
+};
+
+PresentPacing PacingFor(const WindowResources& r) {
+  SDL_DisplayMode mode{};
+  const int hz = SDL_GetWindowDisplayMode(r.Window, &mode) == 0 && mode.refresh_rate > 0
+                     ? mode.refresh_rate
+                     : 60;
+  const std::chrono::nanoseconds period(1'000'000'000 / hz);
+  SDL_RendererInfo info{};
+  const bool waits = SDL_GetRendererInfo(r.Renderer, &info) == 0 &&
+                     (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 &&
+                     (info.flags & SDL_RENDERER_SOFTWARE) == 0;
+  return {period, waits ? period - period / 8 : period};
+}
+
+void Upload(WindowResources& r, const std::array<Pixel16, FramePixels>& frame) {
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(r.Frame, nullptr, &pixels, &pitch) != 0) return;
+  const auto row = [&](std::size_t y) {
+    return reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
+  };
+  if (r.Rows.empty()) {
+    for (int y = 0; y < ScreenHeight; ++y)
+      WidenToXrgb32(frame.data() + y * ScreenWidth, ScreenWidth, row(y));
+  } else {
+    WidenToXrgb32(frame.data(), FramePixels, r.Wide.data());
+    const std::size_t width = static_cast<std::size_t>(ScreenWidth) * r.Across;
+    for (std::size_t y = 0; y < r.Rows.size(); ++y) {
+      const StretchedRow& s = r.Rows[y];
+      std::uint32_t* out = row(y);
+      if (y > 0 && s == r.Rows[y - 1]) {  // the row above once more
+        std::memcpy(out, row(y - 1), width * sizeof(std::uint32_t));
+        continue;
+      }
+      const std::uint32_t* line = r.Wide.data() + s.Upper * ScreenWidth;
+      if (s.Weight != 0) {
+        BlendRow(line, r.Wide.data() + s.Lower * ScreenWidth, s.Weight, ScreenWidth, r.Line.data());
+        line = r.Line.data();
+      }
+      RepeatPixels(line, ScreenWidth, r.Across, out);
+    }
+  }
+  SDL_UnlockTexture(r.Frame);
+}
+
+// The software renderer keeps the window's picture between presents, and
+// the frame covers all of it but the black borders: those are cleared only
+// when the window was uncovered or resized.
+void Draw(WindowResources& r, bool damaged) {
   SDL_SetRenderDrawColor(r.Renderer, 0, 0, 0, 255);
   if (r.Sharp) {
     SDL_SetRenderTarget(r.Renderer, r.Sharp);
@@ -101,19 +233,23 @@ void Draw(WindowResources& r) {
     SDL_RenderClear(r.Renderer);
     SDL_RenderCopy(r.Renderer, r.Sharp, nullptr, nullptr);
   } else {
-    SDL_RenderClear(r.Renderer);
+    if (damaged || r.Rows.empty()) SDL_RenderClear(r.Renderer);
     SDL_RenderCopy(r.Renderer, r.Frame, nullptr, nullptr);
   }
   SDL_RenderPresent(r.Renderer);
 }
 
-// Any key, and closing the window, leave a key pending.
-void PumpEvents(std::atomic<int>& key) {
+// Any key, and closing the window, leave a key pending. A window that was
+// uncovered or resized is drawn again.
+void PumpEvents(std::atomic<int>& key, bool& damaged) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     if (e.type == SDL_KEYDOWN || e.type == SDL_QUIT ||
         (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE))
       key.store(1);
+    if (e.type == SDL_WINDOWEVENT &&
+        (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
+      damaged = true;
   }
 }
 
@@ -131,7 +267,12 @@ void SayNoWindow(const char* why) {
 
 }  // namespace
 
+// The window's thread sleeps until there is something to show, and shows it
+// at most once per refresh of the monitor: a new frame is uploaded and
+// presented whole; frames that came in between are skipped for the latest.
+// While nothing changes it wakes once per refresh only to look at the keys.
 void CWindowBackend::State::Run() {
+  using Clock = std::chrono::steady_clock;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0 || DriverShowsNothing()) {
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
       SayNoWindow("no display was found");
@@ -147,27 +288,40 @@ void CWindowBackend::State::Run() {
   }
   {
     WindowResources r;
-    const bool ok = CreateWindow(Settings, r);
+    const bool ok = OpenWindow(Settings, r);
     if (!ok) SayNoWindow(SDL_GetError());
     {
       std::lock_guard g(Lock);
       Phase = ok ? WindowPhase::Ready : WindowPhase::Failed;
       Changed.notify_all();
     }
+    const PresentPacing pacing = ok ? PacingFor(r) : PresentPacing{};
     std::array<Pixel16, FramePixels> local{};
     std::uint64_t shownSerial = 0;
     bool shown = false;
+    bool damaged = false;
+    Clock::time_point nextPresent = Clock::now();
     while (ok) {
-      const auto loopStart = std::chrono::steady_clock::now();
-      PumpEvents(Key);
+      PumpEvents(Key, damaged);
       bool fresh = false;
       {
-        std::lock_guard g(Lock);
+        std::unique_lock g(Lock);
         if (StopRequested) break;
         if (ShowRequested && !shown) {
           SDL_ShowWindow(r.Window);
           shown = true;
-          fresh = true;
+          damaged = true;
+        }
+        const bool due = shown && (damaged || LatestSerial != shownSerial);
+        const Clock::time_point now = Clock::now();
+        if (!due || now < nextPresent) {
+          // Until the present is due; with nothing to show, until a frame
+          // comes or the keys are to be looked at again.
+          const std::uint64_t seen = LatestSerial;
+          Changed.wait_until(g, due ? nextPresent : now + pacing.Period, [&] {
+            return StopRequested || (!due && (LatestSerial != seen || (ShowRequested && !shown)));
+          });
+          continue;
         }
         if (LatestSerial != shownSerial) {
           local = Latest;
@@ -175,23 +329,11 @@ void CWindowBackend::State::Run() {
           fresh = true;
         }
       }
-      if (fresh) {
-        void* pixels = nullptr;
-        int pitch = 0;
-        if (SDL_LockTexture(r.Frame, nullptr, &pixels, &pitch) == 0) {
-          for (int y = 0; y < ScreenHeight; ++y)
-            WidenToXrgb32(local.data() + y * ScreenWidth, ScreenWidth,
-                          reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) +
-                                                           y * pitch));
-          SDL_UnlockTexture(r.Frame);
-        }
-      }
-      if (shown) Draw(r);
-      // Where the present does not wait for the monitor (no vsync, or a
-      // virtual display), keep to about 60 frames a second.
-      const auto spent = std::chrono::steady_clock::now() - loopStart;
-      if (!shown || spent < std::chrono::milliseconds(4))
-        std::this_thread::sleep_until(loopStart + std::chrono::microseconds(16667));
+      if (fresh) Upload(r, local);
+      const Clock::time_point start = Clock::now();
+      Draw(r, damaged);
+      damaged = false;
+      nextPresent = start + pacing.Gap;
     }
   }
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -226,12 +368,14 @@ void CWindowBackend::SetMode(std::uint16_t) {
   S->Clock.emplace(S->Settings.RefreshRate);
   std::lock_guard g(S->Lock);
   S->ShowRequested = true;
+  S->Changed.notify_all();
 }
 
 void CWindowBackend::ShowScreen() {
   std::lock_guard g(S->Lock);
   S->Latest = S->Screen;
   ++S->LatestSerial;
+  S->Changed.notify_all();
 }
 
 void CWindowBackend::WaitForRetrace() {
@@ -247,6 +391,12 @@ void CWindowBackend::RestoreTextMode(Pixel16*) {
   {
     std::lock_guard g(S->Lock);
     S->StopRequested = true;
+    S->Changed.notify_all();
   }
-  S->Thread.join();
+  // When the display goes away SDL ends the process from the window's own
+  // thread, which then cannot wait for itself.
+  if (S->Thread.get_id() == std::this_thread::get_id())
+    S->Thread.detach();
+  else
+    S->Thread.join();
 }
