@@ -67,11 +67,20 @@ struct BitReader {
   std::int64_t BitPosition;
 };
 
-// False when the stream ends before `width` more bits.
+// False when the stream ends before `width` more bits. Away from the
+// stream's last 8 bytes a code is cut from one 64-bit load.
 inline bool GetCode(BitReader& r, int width, int& code) {
-  if (r.BitPosition + width > r.Length * 8) return false;
   const std::int64_t at = r.BitPosition >> 3;
   const int shift = static_cast<int>(r.BitPosition & 7);
+  if (at + 8 <= r.Length) [[likely]] {
+    std::uint64_t window;
+    std::memcpy(&window, r.Data + at, sizeof window);
+    if constexpr (std::endian::native == std::endian::little) window = __builtin_bswap64(window);
+    code = static_cast<int>(Reverse12[(window << shift) >> (64 - width) << (12 - width)]);
+    r.BitPosition += width;
+    return true;
+  }
+  if (r.BitPosition + width > r.Length * 8) return false;
   std::uint32_t window = std::uint32_t{r.Data[at]} << 16;
   if (at + 2 < r.Length) {
     window |= std::uint32_t{r.Data[at + 1]} << 8 | r.Data[at + 2];
@@ -97,7 +106,6 @@ inline bool GetCode(BitReader& r, int width, int& code) {
 // (no string's code reverses to 0).
 constexpr int HashBits = 16;
 constexpr std::uint32_t HashMask = (1u << HashBits) - 1;
-static_assert(HashBits <= 16, "used slots are kept as 16-bit numbers");
 
 // A slot is the reversed prefix code XORed with a fixed scatter of the
 // byte: strings with the same last byte never share a first slot, and the
@@ -122,12 +130,31 @@ inline std::uint32_t FirstSlot(unsigned reversedPrefix, unsigned byte) {
 
 // Both directions' state. The expander needs no copies of its strings:
 // every one of them already stands in its output, so it keeps where each
-// starts there and how long it is.
+// starts there and how long it is. The one-byte strings point into
+// ByteValues instead, so that every known code is copied the same way; the
+// clear and end codes have length 0.
+//
+// Strings of two bytes, which is most of what poorly compressible data
+// looks up, skip the hash: Pairs holds the reversed code of "byte a + byte
+// b" at a << 8 | b, 0 when absent. A used entry is noted in UsedSlots as its
+// index, a used hash slot as its index plus HashedSlot.
+constexpr std::uint32_t HashedSlot = 1u << 16;
+static_assert(HashBits <= 16, "a used hash slot is told from a pair by bit 16");
+
+// Each byte value, and 15 more bytes for a 16-byte copy from the last one.
+constexpr std::array<std::uint8_t, 256 + 15> MakeByteValues() {
+  std::array<std::uint8_t, 256 + 15> table{};
+  for (unsigned v = 0; v < 256; ++v) table[v] = static_cast<std::uint8_t>(v);
+  return table;
+}
+constexpr std::array<std::uint8_t, 256 + 15> ByteValues = MakeByteValues();
+
 struct Dictionary {
   std::int32_t Length[NeonDictionarySize];
-  std::int32_t Start[NeonDictionarySize];
-  std::uint32_t Slots[1u << HashBits];  // the compressor's strings
-  std::uint16_t UsedSlots[NeonDictionarySize];  // of the codes from NeonFirstFreeCode on
+  const std::uint8_t* Start[NeonDictionarySize];
+  std::uint32_t Slots[1u << HashBits];  // the compressor's longer strings
+  std::uint16_t Pairs[256 * 256];       // the compressor's two-byte strings
+  std::uint32_t UsedSlots[NeonDictionarySize];  // of the codes from NeonFirstFreeCode on
   int NextCode;
   int Width;
 };
@@ -145,14 +172,41 @@ inline std::uint32_t Probe(const std::uint32_t* slots, std::uint32_t key, std::u
 
 // The reversed code of the string "reversed prefix + byte", or -1 with
 // `slot` at the free slot where it would go.
+// Pair entries are told by their index, below HashedSlot.
 inline int FindReversed(unsigned reversedPrefix, unsigned byte, std::uint32_t& slot) {
+  const unsigned prefix = Reverse12[reversedPrefix];
+  if (prefix < 256) {
+    slot = prefix << 8 | byte;
+    const unsigned held = NeonDictionary.Pairs[slot];
+    return held ? static_cast<int>(held) : -1;
+  }
   slot = FirstSlot(reversedPrefix, byte);
   const std::uint32_t held = Probe(NeonDictionary.Slots, KeyOf(reversedPrefix, byte), slot);
+  slot += HashedSlot;
   return held ? static_cast<int>(held & 0xFFF) : -1;
 }
 
+// Stores the reversed code of a new string at the pair entry or hash slot
+// FindReversed found free for it.
+inline void StoreReversed(Dictionary& d, std::uint32_t slot, unsigned reversedPrefix, unsigned byte,
+                          int code) {
+  if (slot < HashedSlot) {
+    d.Pairs[slot] = Reverse12[code];
+  } else {
+    d.Slots[slot - HashedSlot] = KeyOf(reversedPrefix, byte) << 12 | Reverse12[code];
+  }
+  d.UsedSlots[code - NeonFirstFreeCode] = slot;
+}
+
 void ResetCompressorStrings(Dictionary& d) {
-  for (int i = 0; i < d.NextCode - NeonFirstFreeCode; ++i) d.Slots[d.UsedSlots[i]] = 0;
+  for (int i = 0; i < d.NextCode - NeonFirstFreeCode; ++i) {
+    const std::uint32_t slot = d.UsedSlots[i];
+    if (slot < HashedSlot) {
+      d.Pairs[slot] = 0;
+    } else {
+      d.Slots[slot - HashedSlot] = 0;
+    }
+  }
   d.NextCode = NeonFirstFreeCode;
   d.Width = 9;
 }
@@ -180,11 +234,14 @@ struct CoderState {
 
 // Codes the bytes from `next` to `end`: W + byte either is a known string
 // and becomes W, or W's code goes out, W + byte is added and W restarts at
-// byte.
+// byte. A W of one byte looks its next string up among the pairs, a longer
+// one in the hash; as every miss restarts W at one byte, the loop's shape
+// tells which of the two it is.
 void CodeBytes(CoderState& state, BitWriter& writer, const std::uint8_t* next,
                const std::uint8_t* const end) {
   std::uint32_t* const slots = NeonDictionary.Slots;
-  std::uint16_t* const usedSlots = NeonDictionary.UsedSlots;
+  std::uint16_t* const pairs = NeonDictionary.Pairs;
+  std::uint32_t* const usedSlots = NeonDictionary.UsedSlots;
   unsigned match = state.Match;
   int length = state.Length;
   int nextCode = state.NextCode;
@@ -192,36 +249,62 @@ void CodeBytes(CoderState& state, BitWriter& writer, const std::uint8_t* next,
   int shift = 12 - width;  // from a reversed 12-bit code to one of `width` bits
   int limit = NextLimit(nextCode);
   BitWriter w = writer;
-  for (; next < end; ++next) {
-    const unsigned byte = *next;
-    const std::uint32_t key = KeyOf(match, byte);
-    std::uint32_t slot = FirstSlot(match, byte);
-    std::uint32_t held = slots[slot];
-    if (held != 0 && (held >> 12) != key) [[unlikely]] held = Probe(slots, key, slot);
-    if (held != 0) {
-      match = held & 0xFFF;
-      if (++length > NeonMaxString - 1) [[unlikely]] std::fputs("Aiee\n", stdout);
-      continue;
-    }
-    PutBits(w, match >> shift, width);
-    if (length < NeonMaxString) {  // W + byte is at most NeonMaxString long
-      slots[slot] = key << 12 | Reverse12[nextCode];
-      usedSlots[nextCode - NeonFirstFreeCode] = static_cast<std::uint16_t>(slot);
-      if (++nextCode == limit) [[unlikely]] {
-        if (nextCode == NeonDictionarySize - 2) {
-          // Full: the clear code goes out at 12 bits and coding starts afresh.
-          PutBits(w, Reverse12[NeonClearCode], 12);
-          NeonDictionary.NextCode = nextCode;
-          ResetCompressorStrings(NeonDictionary);
-          nextCode = NeonFirstFreeCode;
-        }
-        width = WidthAt(nextCode);
-        shift = 12 - width;
-        limit = NextLimit(nextCode);
+  // Notes the string just stored under nextCode at `slot` and moves on to
+  // the next code, widening the codes or starting afresh where due.
+  const auto added = [&](std::uint32_t slot) {
+    usedSlots[nextCode - NeonFirstFreeCode] = slot;
+    if (++nextCode == limit) [[unlikely]] {
+      if (nextCode == NeonDictionarySize - 2) {
+        // Full: the clear code goes out at 12 bits and coding starts afresh.
+        PutBits(w, Reverse12[NeonClearCode], 12);
+        NeonDictionary.NextCode = nextCode;
+        ResetCompressorStrings(NeonDictionary);
+        nextCode = NeonFirstFreeCode;
       }
+      width = WidthAt(nextCode);
+      shift = 12 - width;
+      limit = NextLimit(nextCode);
     }
-    match = Reverse12[byte];
-    length = 1;
+  };
+  unsigned first = Reverse12[match];  // W's byte while W is one byte long
+  while (next < end) {
+    if (length == 1) {
+      const unsigned pair = first << 8 | *next;
+      const unsigned held = pairs[pair];
+      if (held == 0) {
+        PutBits(w, match >> shift, width);
+        pairs[pair] = Reverse12[nextCode];
+        added(pair);
+        first = *next++;
+        match = Reverse12[first];
+        continue;
+      }
+      match = held;
+      length = 2;
+      ++next;
+    }
+    for (; next < end; ++next) {
+      const unsigned byte = *next;
+      const std::uint32_t key = KeyOf(match, byte);
+      std::uint32_t slot = FirstSlot(match, byte);
+      std::uint32_t held = slots[slot];
+      if (held != 0 && (held >> 12) != key) [[unlikely]] held = Probe(slots, key, slot);
+      if (held != 0) {
+        match = held & 0xFFF;
+        if (++length > NeonMaxString - 1) [[unlikely]] std::fputs("Aiee\n", stdout);
+        continue;
+      }
+      PutBits(w, match >> shift, width);
+      if (length < NeonMaxString) {  // W + byte is at most NeonMaxString long
+        slots[slot] = key << 12 | Reverse12[nextCode];
+        added(slot + HashedSlot);
+      }
+      first = byte;
+      match = Reverse12[byte];
+      length = 1;
+      ++next;
+      break;
+    }
   }
   writer = w;
   state = {match, length, nextCode, width};
@@ -277,9 +360,10 @@ void ResetDictionary() {
   Dictionary& d = NeonDictionary;
   for (int code = 0; code < NeonDictionarySize; ++code) {
     d.Length[code] = code < 256 ? 1 : 0;
-    d.Start[code] = 0;
+    d.Start[code] = code < 256 ? ByteValues.data() + code : nullptr;
   }
   std::memset(d.Slots, 0, sizeof d.Slots);
+  std::memset(d.Pairs, 0, sizeof d.Pairs);
   d.NextCode = NeonFirstFreeCode;
   d.Width = 9;
 }
@@ -314,8 +398,7 @@ int AddString(const std::uint8_t* s, int length) {
   std::uint32_t slot;
   if (FindReversed(static_cast<unsigned>(prefix), byte, slot) >= 0) return 0;
   Dictionary& d = NeonDictionary;
-  d.Slots[slot] = KeyOf(static_cast<unsigned>(prefix), byte) << 12 | Reverse12[d.NextCode];
-  d.UsedSlots[d.NextCode - NeonFirstFreeCode] = static_cast<std::uint16_t>(slot);
+  StoreReversed(d, slot, static_cast<unsigned>(prefix), byte, d.NextCode);
   ++d.NextCode;
   // Outside NeonCompress there is no stream for the clear code to go to.
   if (d.NextCode == NeonDictionarySize - 2) ResetCompressorStrings(d);
@@ -392,63 +475,63 @@ ByteBuffer NeonDecompress(const std::uint8_t* stream, int streamLength, int& exp
   Dictionary& d = NeonDictionary;
   ResetCompressorStrings(d);  // the compressor's strings no longer hold
   BitReader reader{stream, streamLength, NeonHeaderBytes * 8};
+  for (int byte = 0; byte < 256; ++byte) {
+    d.Length[byte] = 1;
+    d.Start[byte] = ByteValues.data() + byte;
+  }
+  d.Length[NeonClearCode] = d.Length[NeonEndCode] = 0;
   std::int64_t position = 0;
-  std::int64_t previousStart = 0;  // where the previous code's string sits
+  const std::uint8_t* previousStart = o;  // where the previous code's string sits
   int previousLength = 0;
   int nextCode = NeonFirstFreeCode;
   int width = 9;
+  int widenAt = 511;  // the next free code that widens the codes (0: none)
 
   int code = 0;
   if (!GetCode(reader, width, code) || code != NeonClearCode) return nullptr;
   for (;;) {
-    if (code == NeonClearCode) {
-      nextCode = NeonFirstFreeCode;
-      width = 9;
-      if (!GetCode(reader, width, code)) return nullptr;
-      if (code == NeonEndCode) break;
-      if (code > 255 || position >= expanded) return nullptr;
-      previousStart = position;
-      previousLength = 1;
-      o[position++] = static_cast<std::uint8_t>(code);
-    } else if (code == NeonEndCode) {
-      break;
-    } else {
-      // The string the writer added one code earlier: the previous string
-      // plus the first byte of this one, which follows it in the output.
-      const bool adds = previousLength < NeonMaxString && nextCode < NeonDictionarySize;
-      const std::int64_t start = position;
-      int length;
-      if (code < 256) {
-        if (position >= expanded) return nullptr;
+    const std::uint8_t* const start = o + position;
+    int length;
+    if (code < nextCode) [[likely]] {
+      length = d.Length[code];
+      if (length == 0) [[unlikely]] {
+        if (code == NeonEndCode) break;
+        nextCode = NeonFirstFreeCode;
+        width = 9;
+        widenAt = 511;
+        if (!GetCode(reader, width, code)) return nullptr;
+        if (code == NeonEndCode) break;
+        if (code > 255 || position >= expanded) return nullptr;
+        previousStart = start;
+        previousLength = 1;
         o[position++] = static_cast<std::uint8_t>(code);
-        length = 1;
-      } else if (code < nextCode) {
-        length = d.Length[code];
-        if (position + length > expanded) return nullptr;
-        CopyString(o + position, o + d.Start[code], length, expanded - position);
-        position += length;
-      } else if (code == nextCode && adds) {
-        // Not known yet: it is the previous string plus its own first byte,
-        // copied forward byte by byte as it overlaps what it writes.
-        length = previousLength + 1;
-        if (position + length > expanded) return nullptr;
-        const std::uint8_t* from = o + previousStart;
-        for (int i = 0; i < length; ++i) o[position + i] = from[i];
-        position += length;
-      } else {
-        return nullptr;
+        if (!GetCode(reader, width, code)) return nullptr;
+        continue;
       }
-      if (adds) {
-        d.Start[nextCode] = static_cast<std::int32_t>(previousStart);
-        d.Length[nextCode] = previousLength + 1;
-        ++nextCode;
-        if (nextCode == 511) width = 10;
-        else if (nextCode == 1023) width = 11;
-        else if (nextCode == 2047) width = 12;
-      }
-      previousStart = start;
-      previousLength = length;
+      if (length > expanded - position) return nullptr;
+      CopyString(o + position, d.Start[code], length, expanded - position);
+    } else if (code == nextCode && previousLength < NeonMaxString && nextCode < NeonDictionarySize) {
+      // Not known yet: it is the previous string plus its own first byte,
+      // copied forward byte by byte as it overlaps what it writes.
+      length = previousLength + 1;
+      if (length > expanded - position) return nullptr;
+      for (int i = 0; i < length; ++i) o[position + i] = previousStart[i];
+    } else {
+      return nullptr;
     }
+    position += length;
+    // The string the writer added one code earlier: the previous string
+    // plus the first byte of this one, which follows it in the output.
+    if (previousLength < NeonMaxString && nextCode < NeonDictionarySize) {
+      d.Start[nextCode] = previousStart;
+      d.Length[nextCode] = previousLength + 1;
+      if (++nextCode == widenAt) {
+        ++width;
+        widenAt = width < 12 ? widenAt * 2 + 1 : 0;
+      }
+    }
+    previousStart = start;
+    previousLength = length;
     if (!GetCode(reader, width, code)) return nullptr;
   }
   if (position != expanded) return nullptr;
