@@ -94,9 +94,11 @@ inline bool GetCode(BitReader& r, int width, int& code) {
 }
 
 // The compressor finds "string of code P followed by byte b" through an
-// open-addressed hash of (P, b), kept mostly empty so that nearly every
-// lookup settles on its first slot: the greedy coder looks up one string per
-// input byte, and a lookup that has to walk on costs a mispredicted branch.
+// open-addressed hash of (P, b), kept at most a quarter full so that nearly
+// every lookup settles on its first slot: the greedy coder looks up one
+// string per input byte, and a lookup that has to walk on costs a
+// mispredicted branch. Each lookup waits for the one before it, so the
+// table is kept small (64 KB) to stay near the processor.
 // A reset frees just the slots that were used.
 //
 // It works on bit-reversed codes throughout: a reversed code names a string
@@ -104,7 +106,7 @@ inline bool GetCode(BitReader& r, int width, int& code) {
 // has to be reversed on its way out. Each slot holds
 // (reversed P << 8 | b) << 12 | reversed code of the string, 0 when free
 // (no string's code reverses to 0).
-constexpr int HashBits = 16;
+constexpr int HashBits = 14;
 constexpr std::uint32_t HashMask = (1u << HashBits) - 1;
 
 // A slot is the reversed prefix code XORed with a fixed scatter of the
