@@ -130,6 +130,14 @@ inline std::uint32_t FirstSlot(unsigned reversedPrefix, unsigned byte) {
   return ByteScatter[byte] ^ reversedPrefix;
 }
 
+// Each byte value, and 15 more bytes for a 16-byte copy from the last one.
+constexpr std::array<std::uint8_t, 256 + 15> MakeByteValues() {
+  std::array<std::uint8_t, 256 + 15> table{};
+  for (unsigned v = 0; v < 256; ++v) table[v] = static_cast<std::uint8_t>(v);
+  return table;
+}
+constexpr std::array<std::uint8_t, 256 + 15> ByteValues = MakeByteValues();
+
 // Both directions' state. The expander needs no copies of its strings:
 // every one of them already stands in its output, so it keeps where each
 // starts there and how long it is. The one-byte strings point into
@@ -142,14 +150,6 @@ inline std::uint32_t FirstSlot(unsigned reversedPrefix, unsigned byte) {
 // index, a used hash slot as its index plus HashedSlot.
 constexpr std::uint32_t HashedSlot = 1u << 16;
 static_assert(HashBits <= 16, "a used hash slot is told from a pair by bit 16");
-
-// Each byte value, and 15 more bytes for a 16-byte copy from the last one.
-constexpr std::array<std::uint8_t, 256 + 15> MakeByteValues() {
-  std::array<std::uint8_t, 256 + 15> table{};
-  for (unsigned v = 0; v < 256; ++v) table[v] = static_cast<std::uint8_t>(v);
-  return table;
-}
-constexpr std::array<std::uint8_t, 256 + 15> ByteValues = MakeByteValues();
 
 struct Dictionary {
   std::int32_t Length[NeonDictionarySize];
