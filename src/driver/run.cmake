@@ -4,6 +4,7 @@ add_library(zolvi_runtime STATIC
   ${CMAKE_CURRENT_LIST_DIR}/Buffers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CueFlags.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SceneSequence.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SceneStartPositions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ProgramOptions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ConsoleKey.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PlatformSetup.cpp)
