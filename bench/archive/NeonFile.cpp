@@ -2,13 +2,13 @@
 // Prints the time spent in the codec itself on stderr.
 #include "archive/NeonCodec.h"
 
-#include <chrono>
-#include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
 
 int main(int argc, char** argv) {
   if (argc != 4 || (std::strcmp(argv[1], "c") != 0 && std::strcmp(argv[1], "d") != 0)) {
@@ -23,7 +23,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   const auto size = static_cast<std::size_t>(st.st_size);
-  void* mapped = size ? ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0) : nullptr;
+  void* mapped =
+      size ? ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0) : nullptr;
   if (mapped == MAP_FAILED) {
     std::perror(argv[2]);
     return 1;
@@ -36,15 +37,19 @@ int main(int argc, char** argv) {
   if (!std::freopen("/dev/null", "w", stdout)) return 1;
   const auto start = std::chrono::steady_clock::now();
   int length = 0;
-  const ByteBuffer result = argv[1][0] == 'c' ? NeonCompress(data, static_cast<int>(size), length)
-                                              : NeonDecompress(data, static_cast<int>(size), length);
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const ByteBuffer result = argv[1][0] == 'c'
+                                ? NeonCompress(data, static_cast<int>(size), length)
+                                : NeonDecompress(data, static_cast<int>(size), length);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (!result) {
     std::fputs("neon_file: the codec refused the input\n", stderr);
     return 1;
   }
   std::FILE* out = std::fopen(argv[3], "wb");
-  if (!out || std::fwrite(result.get(), 1, static_cast<std::size_t>(length), out) != static_cast<std::size_t>(length) ||
+  if (!out ||
+      std::fwrite(result.get(), 1, static_cast<std::size_t>(length), out) !=
+          static_cast<std::size_t>(length) ||
       std::fclose(out) != 0) {
     std::perror(argv[3]);
     return 1;

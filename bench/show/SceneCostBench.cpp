@@ -115,18 +115,21 @@ int main(int argc, char** argv) {
   }
   const double ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  std::printf("loading and precalculation to the first frame: %.1f ms (goal < 500 ms, %.2f of it)\n",
-              ms, ms / 500.0);
+  std::printf(
+      "loading and precalculation to the first frame: %.1f ms (goal < 500 ms, %.2f of it)\n", ms,
+      ms / 500.0);
   const double programMs = ProgramToFirstFrameMs(dataDir);
   if (programMs >= 0) {
-    std::printf("the program from its start to a key after the first frame: %.1f ms (%.2f of 500 ms)\n",
-                programMs, programMs / 500.0);
+    std::printf(
+        "the program from its start to a key after the first frame: %.1f ms (%.2f of 500 ms)\n",
+        programMs, programMs / 500.0);
   }
 
   for (int i = 0; i < SceneCount; ++i) {
     const std::string name = "Scene/" + std::to_string(i + 1);
-    benchmark::RegisterBenchmark(name.c_str(), [i](benchmark::State& state) { RunScene(state, i); })
-        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(name.c_str(), [i](benchmark::State& state) {
+      RunScene(state, i);
+    })->Unit(benchmark::kMicrosecond);
   }
   benchmark::Initialize(&argc, argv);
   DearestSceneReporter reporter;

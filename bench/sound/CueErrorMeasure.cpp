@@ -40,7 +40,9 @@ struct Errors {
   void Add(long long heardFrame, const PlayPosition& p) {
     long long row = static_cast<long long>(p.Order) * 128 + p.Row;
     long long start = row * RowFrames, end = start + RowFrames;
-    long long e = heardFrame < start ? start - heardFrame : heardFrame >= end ? heardFrame - end + 1 : 0;
+    long long e = heardFrame < start  ? start - heardFrame
+                  : heardFrame >= end ? heardFrame - end + 1
+                                      : 0;
     ++Count;
     Outside += e > 0;
     Max = std::max(Max, e);
@@ -48,7 +50,8 @@ struct Errors {
   }
   void Print(const char* what) const {
     std::printf("%-28s %8lld readings, %6lld outside the heard row, max %.2f ms, mean %.3f ms\n",
-                what, Count, Outside, Max * 1000.0 / Rate, Count ? Sum * 1000.0 / Rate / Count : 0.0);
+                what, Count, Outside, Max * 1000.0 / Rate,
+                Count ? Sum * 1000.0 / Rate / Count : 0.0);
   }
 };
 
@@ -147,7 +150,8 @@ void MeasureSdl(double seconds) {
     renderer.SetPlayer(player.get());
     SdlOutput output(renderer, Rate);
     if (output.Open("") != 0) {
-      std::printf("SDL output (%s): cannot open (%s)\n", SDL_GetCurrentAudioDriver(), output.Reason().c_str());
+      std::printf("SDL output (%s): cannot open (%s)\n", SDL_GetCurrentAudioDriver(),
+                  output.Reason().c_str());
     } else {
       char what[64];
       std::snprintf(what, sizeof what, "SDL %s, 70 Hz timer", SDL_GetCurrentAudioDriver());

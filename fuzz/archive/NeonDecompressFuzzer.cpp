@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const ByteBuffer again = NeonCompress(out.get(), expanded, streamLength);
   int back = -1;
   const ByteBuffer round = NeonDecompress(again.get(), streamLength, back);
-  if (!round || back != expanded || std::memcmp(round.get(), out.get(), static_cast<std::size_t>(back)) != 0)
+  if (!round || back != expanded ||
+      std::memcmp(round.get(), out.get(), static_cast<std::size_t>(back)) != 0)
     std::abort();
   return 0;
 }

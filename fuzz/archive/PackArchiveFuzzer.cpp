@@ -2,9 +2,9 @@
 // directory whose every entry then extracts to its Size or to null.
 #include "archive/PackArchive.h"
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 namespace {
 
@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const PackEntry& e = *entries.At(static_cast<int>(i));
     const ByteBuffer bytes = pack.ExtractAt(static_cast<int>(i));
     if (bytes && e.Size > 0) {
-      volatile std::uint8_t last = bytes[static_cast<std::size_t>(e.Size) - 1];  // must be in the buffer
+      volatile std::uint8_t last =
+          bytes[static_cast<std::size_t>(e.Size) - 1];  // must be in the buffer
       (void)last;
     }
     if (pack.FindEntry(e.Name.c_str()) < 0) std::abort();

@@ -125,7 +125,9 @@ constexpr std::array<std::uint16_t, 256> MakeByteScatter() {
 }
 constexpr std::array<std::uint16_t, 256> ByteScatter = MakeByteScatter();
 
-inline std::uint32_t KeyOf(unsigned reversedPrefix, unsigned byte) { return reversedPrefix << 8 | byte; }
+inline std::uint32_t KeyOf(unsigned reversedPrefix, unsigned byte) {
+  return reversedPrefix << 8 | byte;
+}
 inline std::uint32_t FirstSlot(unsigned reversedPrefix, unsigned byte) {
   return ByteScatter[byte] ^ reversedPrefix;
 }
@@ -154,8 +156,8 @@ static_assert(HashBits <= 16, "a used hash slot is told from a pair by bit 16");
 struct Dictionary {
   std::int32_t Length[NeonDictionarySize];
   const std::uint8_t* Start[NeonDictionarySize];
-  std::uint32_t Slots[1u << HashBits];  // the compressor's longer strings
-  std::uint16_t Pairs[256 * 256];       // the compressor's two-byte strings
+  std::uint32_t Slots[1u << HashBits];          // the compressor's longer strings
+  std::uint16_t Pairs[256 * 256];               // the compressor's two-byte strings
   std::uint32_t UsedSlots[NeonDictionarySize];  // of the codes from NeonFirstFreeCode on
   int NextCode;
   int Width;
@@ -216,7 +218,10 @@ void ResetCompressorStrings(Dictionary& d) {
 // The next free code at which the code width or the dictionary's fullness
 // changes: 512, 1024 and 2048 widen the codes, at 4094 it is full.
 inline int NextLimit(int nextCode) {
-  return nextCode < 512 ? 512 : nextCode < 1024 ? 1024 : nextCode < 2048 ? 2048 : NeonDictionarySize - 2;
+  return nextCode < 512    ? 512
+         : nextCode < 1024 ? 1024
+         : nextCode < 2048 ? 2048
+                           : NeonDictionarySize - 2;
 }
 
 // The code width once the next free code has reached `nextCode`.
@@ -290,10 +295,12 @@ void CodeBytes(CoderState& state, BitWriter& writer, const std::uint8_t* next,
       const std::uint32_t key = KeyOf(match, byte);
       std::uint32_t slot = FirstSlot(match, byte);
       std::uint32_t held = slots[slot];
-      if (held != 0 && (held >> 12) != key) [[unlikely]] held = Probe(slots, key, slot);
+      if (held != 0 && (held >> 12) != key) [[unlikely]]
+        held = Probe(slots, key, slot);
       if (held != 0) {
         match = held & 0xFFF;
-        if (++length > NeonMaxString - 1) [[unlikely]] std::fputs("Aiee\n", stdout);
+        if (++length > NeonMaxString - 1) [[unlikely]]
+          std::fputs("Aiee\n", stdout);
         continue;
       }
       PutBits(w, match >> shift, width);
@@ -461,9 +468,9 @@ ByteBuffer NeonCompress(const std::uint8_t* data, int length, int& streamLength)
 ByteBuffer NeonDecompress(const std::uint8_t* stream, int streamLength, int& expandedLength) {
   if (!stream || streamLength < NeonHeaderBytes || std::memcmp(stream, "NEON", 4) != 0)
     return nullptr;
-  const std::int32_t expanded = static_cast<std::int32_t>(
-      std::uint32_t{stream[4]} | std::uint32_t{stream[5]} << 8 |
-      std::uint32_t{stream[6]} << 16 | std::uint32_t{stream[7]} << 24);
+  const std::int32_t expanded =
+      static_cast<std::int32_t>(std::uint32_t{stream[4]} | std::uint32_t{stream[5]} << 8 |
+                                std::uint32_t{stream[6]} << 16 | std::uint32_t{stream[7]} << 24);
   // Each code (9 bits at least) gives at most NeonMaxString bytes, so a
   // larger expanded length cannot be real; refusing it early keeps a damaged
   // header from asking for a huge buffer.
@@ -512,7 +519,8 @@ ByteBuffer NeonDecompress(const std::uint8_t* stream, int streamLength, int& exp
       }
       if (length > expanded - position) return nullptr;
       CopyString(o + position, d.Start[code], length, expanded - position);
-    } else if (code == nextCode && previousLength < NeonMaxString && nextCode < NeonDictionarySize) {
+    } else if (code == nextCode && previousLength < NeonMaxString &&
+               nextCode < NeonDictionarySize) {
       // Not known yet: it is the previous string plus its own first byte,
       // copied forward byte by byte as it overlaps what it writes.
       length = previousLength + 1;

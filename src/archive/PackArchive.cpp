@@ -2,13 +2,13 @@
 
 #include "archive/NeonCodec.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
-#include <limits>
-#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <string>
 
 CPackArchive ThePack;
 
@@ -32,8 +32,10 @@ int CPackArchive::Open(const char* path) {
     const int fd = ::open(path, O_RDWR | O_CREAT | O_EXCL, 0666);
     if (fd >= 0) {
       f = ::fdopen(fd, "r+b");
-      if (f) Created = 1;
-      else ::close(fd);
+      if (f)
+        Created = 1;
+      else
+        ::close(fd);
     }
   }
   if (!f && !Created) {
@@ -76,7 +78,8 @@ std::int64_t CPackArchive::FileSize() const {
 
 int CPackArchive::ReadDirectory() {
   std::uint8_t raw[PackHeaderBytes];
-  if (std::fseek(File.get(), 0, SEEK_SET) != 0 || std::fread(raw, 1, sizeof raw, File.get()) != sizeof raw)
+  if (std::fseek(File.get(), 0, SEEK_SET) != 0 ||
+      std::fread(raw, 1, sizeof raw, File.get()) != sizeof raw)
     return 0;
   Header = DecodePackHeader(raw);
   if (std::memcmp(Header.Magic, PackMagic, 8) != 0 || Header.Version != PackVersion) return 0;
@@ -87,13 +90,15 @@ int CPackArchive::ReadDirectory() {
   std::int64_t position = PackHeaderBytes;
   for (std::uint32_t i = 0; i < Header.EntryCount; ++i) {
     std::uint8_t rawEntry[PackEntryHeaderBytes];
-    if (position + PackEntryHeaderBytes > fileSize || position > std::numeric_limits<std::int32_t>::max())
+    if (position + PackEntryHeaderBytes > fileSize ||
+        position > std::numeric_limits<std::int32_t>::max())
       return 0;
     if (std::fseek(File.get(), static_cast<long>(position), SEEK_SET) != 0 ||
         std::fread(rawEntry, 1, sizeof rawEntry, File.get()) != sizeof rawEntry)
       return 0;
     const PackEntryHeader eh = DecodeEntryHeader(rawEntry);
-    const std::int64_t areaLength = std::int64_t{eh.Entrysize} - eh.StoredSize - PackEntryHeaderBytes;
+    const std::int64_t areaLength =
+        std::int64_t{eh.Entrysize} - eh.StoredSize - PackEntryHeaderBytes;
     if (eh.StoredSize < 0 || eh.Size < 0 || areaLength < 2 || position + eh.Entrysize > fileSize)
       return 0;
     // The names: two zero-terminated strings at the start of the area.
@@ -104,7 +109,8 @@ int CPackArchive::ReadDirectory() {
     const char* nameEnd = static_cast<const char*>(std::memchr(names, 0, areaBytes));
     if (!nameEnd) return 0;
     const std::size_t extraStart = static_cast<std::size_t>(nameEnd - names) + 1;
-    const char* extraEnd = static_cast<const char*>(std::memchr(names + extraStart, 0, areaBytes - extraStart));
+    const char* extraEnd =
+        static_cast<const char*>(std::memchr(names + extraStart, 0, areaBytes - extraStart));
     if (!extraEnd) return 0;
 
     PackEntry entry;

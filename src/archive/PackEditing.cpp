@@ -2,12 +2,12 @@
 #include "archive/NeonCodec.h"
 #include "archive/PackArchive.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -22,7 +22,8 @@ bool CopyRange(std::FILE* from, std::int64_t position, std::int64_t length, std:
                std::uint8_t* block) {
   if (std::fseek(from, static_cast<long>(position), SEEK_SET) != 0) return false;
   while (length > 0) {
-    const std::size_t want = length < std::int64_t{CopyBlock} ? static_cast<std::size_t>(length) : CopyBlock;
+    const std::size_t want =
+        length < std::int64_t{CopyBlock} ? static_cast<std::size_t>(length) : CopyBlock;
     if (std::fread(block, 1, want, from) != want || !WriteAll(to, block, want)) return false;
     length -= static_cast<std::int64_t>(want);
   }
@@ -96,7 +97,7 @@ int CPackArchive::AddFile(const char* path, const char* extra, int compress) {
   if (compress) {
     ByteBuffer whole = AllocateBytes(static_cast<std::size_t>(eh.Size));
     if (!whole || std::fread(whole.get(), 1, static_cast<std::size_t>(eh.Size), source.get()) !=
-        static_cast<std::size_t>(eh.Size))
+                      static_cast<std::size_t>(eh.Size))
       return 0;
     int streamLength = 0;
     stream = NeonCompress(whole.get(), eh.Size, streamLength);

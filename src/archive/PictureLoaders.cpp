@@ -33,7 +33,8 @@ int LoadLooseFile(const char* name, Pixel* destination, std::uint16_t width, std
       if (got < want) shortFile = true;
     }
     for (std::size_t i = 0; i < want; ++i, --remaining) {
-      destination[done++] = i < got ? Convert(block[3 * i], block[3 * i + 1], block[3 * i + 2]) : Pixel{0};
+      destination[done++] =
+          i < got ? Convert(block[3 * i], block[3 * i + 1], block[3 * i + 2]) : Pixel{0};
       if (remaining % 1024 == 0) std::fputc('*', stdout);
     }
   }
@@ -73,6 +74,7 @@ int LoadRaw24(const char* name, Pixel16* destination, std::uint16_t width, std::
   return LoadLooseFile<Pixel16, ToPixel16>(name, destination, width, height);
 }
 
-int LoadRaw24To32(const char* name, Pixel32* destination, std::uint16_t width, std::uint16_t height) {
+int LoadRaw24To32(const char* name, Pixel32* destination, std::uint16_t width,
+                  std::uint16_t height) {
   return LoadLooseFile<Pixel32, ToPixel32>(name, destination, width, height);
 }

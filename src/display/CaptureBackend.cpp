@@ -1,5 +1,7 @@
 #include "display/CaptureBackend.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <array>
 #include <atomic>
 #include <bit>
@@ -8,8 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include "display/ChildProcess.h"
@@ -101,8 +101,9 @@ bool CheckCaptureTarget(const std::string& path, std::string& error) {
         return false;
       }
       if (!ProgramOnPath("ffmpeg")) {
-        error = "recording a video needs the ffmpeg program, which was not found; install it "
-                "(on Debian: apt-get install ffmpeg) or record PNG frames into a directory";
+        error =
+            "recording a video needs the ffmpeg program, which was not found; install it "
+            "(on Debian: apt-get install ffmpeg) or record PNG frames into a directory";
         return false;
       }
       return true;
@@ -114,9 +115,9 @@ struct CCaptureBackend::State {
   CaptureSettings Settings;
   CaptureKind Kind = CaptureKind::Unknown;
 
-  std::string WorkDir;     // temporary files of a video recording
-  std::string VideoPath;   // the video alone, before the sound is added
-  std::string AudioPath;   // sound.wav of a directory, or the encoded sound alone
+  std::string WorkDir;    // temporary files of a video recording
+  std::string VideoPath;  // the video alone, before the sound is added
+  std::string AudioPath;  // sound.wav of a directory, or the encoded sound alone
   std::string LogPath;
   ChildProcess Encoder;       // the video
   ChildProcess SoundEncoder;  // the sound, in a process of its own: one pipe each
@@ -126,7 +127,7 @@ struct CCaptureBackend::State {
   std::array<Pixel16, FramePixels> Latest{};
   // Converting and writing run on a thread of their own, beside the show.
   std::unique_ptr<CFrameQueue> Frames;
-  std::string WriterError;  // set by the writer thread before it gives up
+  std::string WriterError;              // set by the writer thread before it gives up
   std::vector<std::uint8_t> Converted;  // the writer thread's buffer
 
   std::uint64_t Refreshes = 0;
@@ -139,7 +140,9 @@ struct CCaptureBackend::State {
   std::chrono::steady_clock::time_point WallStart;
 
   void Fail(const std::string& why) {
-    if (!Failed) std::fprintf(stderr, "\nzolvi: recording %s failed: %s\n", Settings.Path.c_str(), why.c_str());
+    if (!Failed)
+      std::fprintf(stderr, "\nzolvi: recording %s failed: %s\n", Settings.Path.c_str(),
+                   why.c_str());
     Failed = true;
     Key = true;  // let the show end soon; nothing more is recorded
   }
@@ -183,19 +186,31 @@ bool CCaptureBackend::State::Open() {
   VideoPath = WorkDir + "/video.mkv";
   AudioPath = WorkDir + "/sound.mka";
   LogPath = WorkDir + "/ffmpeg.log";
-  std::vector<std::string> argv = {
-      "ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-y",
-      "-f", "rawvideo", "-pixel_format", Kind == CaptureKind::Mp4 ? "yuv420p" : "bgr0",
-      "-video_size", "320x200",
-      "-framerate", RateText(Settings.RefreshRate), "-i", "pipe:3",
-      "-vf", Settings.SquarePixels ? "setsar=1" : "setsar=6/5"};
+  std::vector<std::string> argv = {"ffmpeg",
+                                   "-hide_banner",
+                                   "-nostdin",
+                                   "-loglevel",
+                                   "error",
+                                   "-y",
+                                   "-f",
+                                   "rawvideo",
+                                   "-pixel_format",
+                                   Kind == CaptureKind::Mp4 ? "yuv420p" : "bgr0",
+                                   "-video_size",
+                                   "320x200",
+                                   "-framerate",
+                                   RateText(Settings.RefreshRate),
+                                   "-i",
+                                   "pipe:3",
+                                   "-vf",
+                                   Settings.SquarePixels ? "setsar=1" : "setsar=6/5"};
   if (Kind == CaptureKind::Mp4)
     argv.insert(argv.end(), {"-c:v", "libx264", "-preset", "superfast", "-crf", "14", "-colorspace",
                              "smpte170m", "-color_range", "tv"});
   else  // lossless: the 8-bit channels decode back to the very same 5:6:5 pixels
     // Constant quantiser, no B-frames: looking ahead would only add latency.
-    argv.insert(argv.end(), {"-c:v", "libx264rgb", "-preset", "ultrafast", "-qp", "0", "-x264-params",
-                             "rc-lookahead=0:sync-lookahead=0"});
+    argv.insert(argv.end(), {"-c:v", "libx264rgb", "-preset", "ultrafast", "-qp", "0",
+                             "-x264-params", "rc-lookahead=0:sync-lookahead=0"});
   argv.insert(argv.end(), {"-fflags", "+bitexact", "-flags", "+bitexact", "-map_metadata", "-1",
                            "-f", "matroska", VideoPath});
   std::string error;
@@ -206,9 +221,13 @@ bool CCaptureBackend::State::Open() {
   }
   // The sound is encoded while the show runs, beside the video: encoding it
   // only at the end would take longer than the whole recording.
-  std::vector<std::string> sound = {
-      "ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-y",
-      "-f", "s16le", "-ar", std::to_string(Settings.SampleRate), "-ac", "2", "-i", "pipe:3"};
+  std::vector<std::string> sound = {"ffmpeg",   "-hide_banner",
+                                    "-nostdin", "-loglevel",
+                                    "error",    "-y",
+                                    "-f",       "s16le",
+                                    "-ar",      std::to_string(Settings.SampleRate),
+                                    "-ac",      "2",
+                                    "-i",       "pipe:3"};
   if (Kind == CaptureKind::Mp4)
     // The fast coder: the default one alone takes longer than the show.
     sound.insert(sound.end(), {"-c:a", "aac", "-aac_coder", "fast", "-b:a", "192k"});
@@ -280,8 +299,8 @@ void CCaptureBackend::State::Progress(bool last) {
 bool CCaptureBackend::State::Mux() {
   const std::string partial = Settings.Path + ".part";
   std::vector<std::string> argv = {"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-y",
-                                   "-i", VideoPath, "-i", AudioPath, "-map", "0:v:0", "-map", "1:a:0",
-                                   "-c", "copy",
+                                   "-i", VideoPath, "-i", AudioPath, "-map", "0:v:0", "-map",
+                                   "1:a:0", "-c", "copy",
                                    // ffmpeg reads each input on a thread of its own; left to
                                    // itself it stops waiting for the slower one after 10 s of
                                    // show and writes what it has, so the order of the packets
@@ -292,7 +311,8 @@ bool CCaptureBackend::State::Mux() {
     argv.insert(argv.end(), {"-movflags", "+faststart", "-f", "mp4"});
   else
     argv.insert(argv.end(), {"-f", "matroska"});
-  argv.insert(argv.end(), {"-fflags", "+bitexact", "-flags", "+bitexact", "-map_metadata", "-1", partial});
+  argv.insert(argv.end(),
+              {"-fflags", "+bitexact", "-flags", "+bitexact", "-map_metadata", "-1", partial});
   std::string error;
   ChildProcess muxer = StartChild(argv, LogPath, false, error);
   if (muxer.Pid < 0) {
@@ -327,7 +347,8 @@ void CCaptureBackend::State::WriteSound(const std::int16_t* stereo, int frames) 
     return;
   }
   static_assert(std::endian::native == std::endian::little);  // s16le as it is in memory
-  if (!WriteAll(SoundEncoder.Input, stereo, static_cast<std::size_t>(frames) * 2 * sizeof(std::int16_t)))
+  if (!WriteAll(SoundEncoder.Input, stereo,
+                static_cast<std::size_t>(frames) * 2 * sizeof(std::int16_t)))
     Fail("the ffmpeg program stopped taking the sound:\n" + TailOf(LogPath));
 }
 

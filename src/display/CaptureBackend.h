@@ -28,8 +28,8 @@ struct CaptureSettings {
   bool SquarePixels = false;          // mark square pixels instead of 6:5
   std::uint32_t RefreshRate = 70000;  // mHz: the frame rate of the video
   std::uint32_t SampleRate = 48000;
-  std::int64_t KeyAtRefresh = -1;     // a key becomes pending at this refresh
-  std::function<void()> OnRefresh;    // runs at every refresh boundary
+  std::int64_t KeyAtRefresh = -1;   // a key becomes pending at this refresh
+  std::function<void()> OnRefresh;  // runs at every refresh boundary
 };
 
 // Safe to call from a signal handler: the recording ends at the next key

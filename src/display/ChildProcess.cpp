@@ -1,14 +1,14 @@
 #include "display/ChildProcess.h"
 
-#include <cerrno>
-#include <csignal>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
 
 extern char** environ;
 
@@ -64,7 +64,9 @@ ChildProcess StartChild(const std::vector<std::string>& argv, const std::string&
   if (withPipe) close(fds[0]);
   if (rc != 0) {
     if (withPipe) close(fds[1]);
-    error = rc == ENOENT ? "the " + argv[0] + " program was not found; install it (on Debian: apt-get install " + argv[0] + ")"
+    error = rc == ENOENT ? "the " + argv[0] +
+                               " program was not found; install it (on Debian: apt-get install " +
+                               argv[0] + ")"
                          : "cannot start " + argv[0] + ": " + std::strerror(rc);
     return child;
   }

@@ -1,8 +1,8 @@
 #pragma once
 // Starting a helper program (ffmpeg) without a shell: the arguments go to it
 // as they are, and nothing in them is ever interpreted.
-#include <string>
 #include <sys/types.h>
+#include <string>
 #include <vector>
 
 // True when `program` names an executable file in a directory of PATH.

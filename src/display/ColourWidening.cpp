@@ -12,8 +12,8 @@ constexpr std::uint8_t Widen6(unsigned v) { return static_cast<std::uint8_t>((v 
 constexpr std::array<std::uint32_t, 65536> BuildTable() {
   std::array<std::uint32_t, 65536> table{};
   for (unsigned p = 0; p < 65536; ++p)
-    table[p] = (std::uint32_t{Widen5(p >> 11)} << 16) | (std::uint32_t{Widen6((p >> 5) & 63)} << 8) |
-               Widen5(p & 31);
+    table[p] = (std::uint32_t{Widen5(p >> 11)} << 16) |
+               (std::uint32_t{Widen6((p >> 5) & 63)} << 8) | Widen5(p & 31);
   return table;
 }
 

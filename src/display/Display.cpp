@@ -14,10 +14,8 @@ std::uint64_t LastPresentRefresh = 0;
 bool PresentedYet = false;
 
 bool Qualifies(const DisplayModeInfo& mode, int width, int height, int bitsPerPixel) {
-  return mode.PhysBasePtr != 0 &&
-         static_cast<std::uint16_t>(bitsPerPixel) == mode.BitsPerPixel &&
-         mode.NumberOfPlanes == 1 &&
-         static_cast<std::uint16_t>(width) == mode.XResolution &&
+  return mode.PhysBasePtr != 0 && static_cast<std::uint16_t>(bitsPerPixel) == mode.BitsPerPixel &&
+         mode.NumberOfPlanes == 1 && static_cast<std::uint16_t>(width) == mode.XResolution &&
          static_cast<std::uint16_t>(height) == mode.YResolution;
 }
 

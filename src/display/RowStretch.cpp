@@ -52,10 +52,18 @@ void RepeatEach(const std::uint32_t* line, int count, std::uint32_t* out) {
 
 void RepeatPixels(const std::uint32_t* line, int count, int times, std::uint32_t* out) {
   switch (times) {  // the usual window sizes, unrolled
-    case 1: std::memcpy(out, line, static_cast<std::size_t>(count) * sizeof(std::uint32_t)); return;
-    case 2: RepeatEach<2>(line, count, out); return;
-    case 3: RepeatEach<3>(line, count, out); return;
-    case 4: RepeatEach<4>(line, count, out); return;
+    case 1:
+      std::memcpy(out, line, static_cast<std::size_t>(count) * sizeof(std::uint32_t));
+      return;
+    case 2:
+      RepeatEach<2>(line, count, out);
+      return;
+    case 3:
+      RepeatEach<3>(line, count, out);
+      return;
+    case 4:
+      RepeatEach<4>(line, count, out);
+      return;
     default:
       for (int x = 0; x < count; ++x)
         for (int k = 0; k < times; ++k) *out++ = line[x];

@@ -70,7 +70,8 @@ bool CWavWriter::Close() {
   if (dataBytes > 0xFFFFFFFFull - 36) Ok = false;  // too long for a WAV file
   std::uint8_t header[44];
   BuildHeader(header, Rate, Channels, static_cast<std::uint32_t>(dataBytes));
-  if (std::fseek(File, 0, SEEK_SET) != 0 || std::fwrite(header, 1, sizeof header, File) != sizeof header)
+  if (std::fseek(File, 0, SEEK_SET) != 0 ||
+      std::fwrite(header, 1, sizeof header, File) != sizeof header)
     Ok = false;
   if (std::fclose(File) != 0) Ok = false;
   File = nullptr;

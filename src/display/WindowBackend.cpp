@@ -56,8 +56,8 @@ namespace {
 struct WindowResources {
   SDL_Window* Window = nullptr;
   SDL_Renderer* Renderer = nullptr;
-  SDL_Texture* Frame = nullptr;   // 320x200, filled through the colour table
-  SDL_Texture* Sharp = nullptr;   // the frame blown up by whole pixels, or null
+  SDL_Texture* Frame = nullptr;  // 320x200, filled through the colour table
+  SDL_Texture* Sharp = nullptr;  // the frame blown up by whole pixels, or null
   // On a renderer without a graphics card the picture is scaled here to
   // the window's own size, which the renderer then only copies: Rows are
   // the shown rows, each pixel repeated Across times. Empty otherwise.
@@ -131,8 +131,8 @@ bool CreateWindow(const WindowSettings& settings, int driverIndex, WindowResourc
     // Scaling and smoothing the whole picture through the renderer costs
     // more than the show itself: here only the seams between rows are
     // blended and the rest is copied.
-    r.Rows = BuildRowStretch(ScreenHeight, shownHeight * scale,
-                             settings.SquarePixels ? scale : repeat);
+    r.Rows =
+        BuildRowStretch(ScreenHeight, shownHeight * scale, settings.SquarePixels ? scale : repeat);
     r.Across = scale;
     r.Wide.resize(FramePixels);
     r.Line.resize(ScreenWidth);
@@ -247,8 +247,8 @@ void PumpEvents(std::atomic<int>& key, bool& damaged) {
     if (e.type == SDL_KEYDOWN || e.type == SDL_QUIT ||
         (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE))
       key.store(1);
-    if (e.type == SDL_WINDOWEVENT &&
-        (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
+    if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                                      e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
       damaged = true;
   }
 }
@@ -257,11 +257,13 @@ void PumpEvents(std::atomic<int>& key, bool& damaged) {
 // a window there would play the show where no one can see it or end it.
 bool DriverShowsNothing() {
   const char* driver = SDL_GetCurrentVideoDriver();
-  return driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+  return driver != nullptr &&
+         (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
 }
 
 void SayNoWindow(const char* why) {
-  std::fprintf(stderr, "zolvi: cannot open a window (%s); to record the show instead, use --capture FILE\n",
+  std::fprintf(stderr,
+               "zolvi: cannot open a window (%s); to record the show instead, use --capture FILE\n",
                why);
 }
 

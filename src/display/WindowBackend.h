@@ -8,8 +8,8 @@
 #include "display/DisplayBackend.h"
 
 struct WindowSettings {
-  int Scale = 3;                 // window size: 320*Scale wide
-  bool SquarePixels = false;     // no 4:3 correction
+  int Scale = 3;              // window size: 320*Scale wide
+  bool SquarePixels = false;  // no 4:3 correction
   bool Fullscreen = false;
   std::uint32_t RefreshRate = 70000;  // the program's own retrace timing, mHz
 };

@@ -1,8 +1,8 @@
 #include "driver/ConsoleKey.h"
 
-#include <cstdio>
 #include <termios.h>
 #include <unistd.h>
+#include <cstdio>
 
 namespace {
 constexpr unsigned char CtrlC = 3;

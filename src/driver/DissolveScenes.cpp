@@ -13,9 +13,7 @@ int CosineLevel(float phaseRadians) {
   return TruncToInt((std::cos(static_cast<Extended>(phaseRadians)) + 1) * 0.5 * 63);
 }
 
-int EndFadeLevel(float phaseDegrees) {
-  return TruncToInt(CosDegrees(phaseDegrees) * 31.0 + 32.0);
-}
+int EndFadeLevel(float phaseDegrees) { return TruncToInt(CosDegrees(phaseDegrees) * 31.0 + 32.0); }
 
 namespace {
 
@@ -36,8 +34,12 @@ void StartCredits3ToWhite() {
 }
 
 void DrawTitleToCredits1() { DrawCosineDissolve(Credits1Picture, TitlePicture, DissolveMap3); }
-void DrawCredits1ToCredits2() { DrawCosineDissolve(Credits2Picture, Credits1Picture, DissolveMap1); }
-void DrawCredits2ToCredits3() { DrawCosineDissolve(Credits3Picture, Credits2Picture, DissolveMap2); }
+void DrawCredits1ToCredits2() {
+  DrawCosineDissolve(Credits2Picture, Credits1Picture, DissolveMap1);
+}
+void DrawCredits2ToCredits3() {
+  DrawCosineDissolve(Credits3Picture, Credits2Picture, DissolveMap2);
+}
 void DrawCredits3ToWhite() { DrawCosineDissolve(WorkFrame, Credits3Picture, DissolveMap3); }
 
 void AdvanceCreditsDissolve() { DissolvePhase += DissolvePhaseStep; }

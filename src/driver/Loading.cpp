@@ -25,7 +25,8 @@ namespace {
 constexpr int BrightIsOpaque = 1;
 
 void LoadLoosePicture(const char* fileName, Pixel16* target, int width, int height) {
-  LoadRaw24(fileName, target, static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height));
+  LoadRaw24(fileName, target, static_cast<std::uint16_t>(width),
+            static_cast<std::uint16_t>(height));
 }
 
 // The loader refuses an entry larger than the buffer it fills.

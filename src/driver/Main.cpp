@@ -1,10 +1,10 @@
 // The main routine: start-up, the show and shutdown, in one straight line.
+#include <unistd.h>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <string>
-#include <unistd.h>
 
 #include "display/CaptureBackend.h"
 #include "display/Display.h"
@@ -54,7 +54,8 @@ void HintAtTheDataDirectory(const char* file) {
   char cwd[4096];
   const char* here = getcwd(cwd, sizeof cwd) != nullptr ? cwd : ".";
   std::fflush(stdout);
-  std::fprintf(stderr, "zolvi: there is no %s in %s; name the data directory with --data DIR\n", file, here);
+  std::fprintf(stderr, "zolvi: there is no %s in %s; name the data directory with --data DIR\n",
+               file, here);
 }
 
 int RunShow(const ProgramOptions& options) {
@@ -148,7 +149,8 @@ int main(int argc, char** argv) {
     // The recording is named from where the program was started.
     if (options.CapturePath[0] != '/') {
       char cwd[4096];
-      if (getcwd(cwd, sizeof cwd) == nullptr) return BadCommandLine("cannot tell the current directory");
+      if (getcwd(cwd, sizeof cwd) == nullptr)
+        return BadCommandLine("cannot tell the current directory");
       options.CapturePath = std::string(cwd) + "/" + options.CapturePath;
     }
   }

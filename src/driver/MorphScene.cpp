@@ -26,7 +26,10 @@ void AdvanceMorph() {
   const Extended frame = v.MorphFrame;
   v.ObjectX = TruncToInt(0.25 * frame + (-60.0));
   v.ObjectY = TruncToInt(70.0 - 0.2 * frame);
-  if (v.MorphDir == 1) v.MorphWeight += 1; else v.MorphWeight -= 1;
+  if (v.MorphDir == 1)
+    v.MorphWeight += 1;
+  else
+    v.MorphWeight -= 1;
   if (v.MorphWeight == 100) v.MorphDir = 1 - v.MorphDir;
   if (v.MorphWeight == 0) v.MorphDir = 1 - v.MorphDir;
   v.MorphFrame += 1;

@@ -26,14 +26,12 @@ constexpr int SpriteY = 120;
 void DrawWaveDisc() {
   std::memset(DiscFrame, 0xFF, FrameBytes);
   std::memset(WaveBuffer, 0xFF, WaveBufferBytes);
-  StretchRowsByWaves(WaveTexture, WaveBuffer, Opening.WaveTime, WaveBase, &TitleWave1,
-                     &TitleWave2, &TitleWave3);
+  StretchRowsByWaves(WaveTexture, WaveBuffer, Opening.WaveTime, WaveBase, &TitleWave1, &TitleWave2,
+                     &TitleWave3);
   DrawPolarMap(DiscFrame, WaveBuffer, DiscX, DiscY, 0);
 }
 
-int TitleLevel(int titleAngle) {
-  return TruncToInt((CosDegrees(titleAngle) + 1) * 0.5 * 63);
-}
+int TitleLevel(int titleAngle) { return TruncToInt((CosDegrees(titleAngle) + 1) * 0.5 * 63); }
 
 // Scene 1: the disc dissolves in from black through DissolveMap1 over 64
 // frames, then stays until the music brings the title in.

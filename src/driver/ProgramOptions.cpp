@@ -108,7 +108,8 @@ int ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& o, st
       } else if (ParseHertz(value, o.RefreshRate)) {
         o.RefreshFromDisplay = false;
       } else {
-        error = "--refresh needs a rate in hertz from 1 to 1000, or 'display' (not '" + value + "')";
+        error =
+            "--refresh needs a rate in hertz from 1 to 1000, or 'display' (not '" + value + "')";
         return 0;
       }
     } else if (arg == "--unpaced") {

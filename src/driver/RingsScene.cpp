@@ -33,8 +33,8 @@ void DrawRingsFrame() {
   const RingsVariables& v = Rings;
   std::memset(WorkFrame, 0xFF, FrameBytes);
   const RingOffset offset = RingPathOffset(v.RingStep);
-  DrawRings(v.RingTurn1, v.RingTurn2, v.RingTurn3, v.RingTurn4, v.RingTurn5, v.RingTurn6,
-            offset.X, 0, offset.Z, WorkFrame);
+  DrawRings(v.RingTurn1, v.RingTurn2, v.RingTurn3, v.RingTurn4, v.RingTurn5, v.RingTurn6, offset.X,
+            0, offset.Z, WorkFrame);
   DissolveScreens(Logo2Picture, LogoPicture, DissolveMap3, OutputFrame,
                   LowByte(LogoDissolveLevel(v.LogoPhase)));
   BlendPicture(OutputFrame, WorkFrame, DissolveMap1, OutputFrame, 0, 0, ScreenWidth, ScreenHeight,

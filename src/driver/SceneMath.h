@@ -20,4 +20,3 @@ inline int TruncToInt(Extended value) { return static_cast<int>(value); }
 // A dissolve progress or blend strength goes to the compositing routines as
 // the low 8 bits of its integer value.
 inline std::uint8_t LowByte(int value) { return static_cast<std::uint8_t>(value & 0xFF); }
-

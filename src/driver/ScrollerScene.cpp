@@ -86,10 +86,16 @@ void DrawScrollerFrame() {
   // The new angle shows from the next frame on.
   // Two tests of the flag, each a fresh read.
   if (CueBoyLeave.load() == 0) {
-    if (v.BoyAngle < 90) v.BoyAngle += 1; else v.BoyAngle = 90;
+    if (v.BoyAngle < 90)
+      v.BoyAngle += 1;
+    else
+      v.BoyAngle = 90;
   }
   if (CueBoyLeave.load() == 1) {
-    if (v.BoyAngle > 0) v.BoyAngle -= 1; else v.BoyAngle = 0;
+    if (v.BoyAngle > 0)
+      v.BoyAngle -= 1;
+    else
+      v.BoyAngle = 0;
   }
   std::memset(TextStrip, 0xFF, TextStripWidth * TextStripHeight * sizeof(Pixel16));
   DrawBoy(v);

@@ -5,17 +5,17 @@
 
 // One of the three waves that set the row lengths of StretchRowsByWaves.
 struct WaveParams {
-    float Amplitude;
-    float AmplitudeSpeed;
-    float PhaseSpeed;
-    float Cycles;   // waves over the 256 rows
+  float Amplitude;
+  float AmplitudeSpeed;
+  float PhaseSpeed;
+  float Cycles;  // waves over the 256 rows
 };
 
-constexpr int MapAreaSize = 192;      // both maps draw a 192x192 area
+constexpr int MapAreaSize = 192;  // both maps draw a 192x192 area
 constexpr int DiscTextureWidth = 128;
 constexpr int DiscTextureHeight = 256;
-constexpr Pixel16 RingTransparent = 0xFFDF;   // strip colour DrawRingMap skips
-constexpr Pixel16 DiscTransparent = 0x0000;   // texture colour DrawPolarMap skips
+constexpr Pixel16 RingTransparent = 0xFFDF;  // strip colour DrawRingMap skips
+constexpr Pixel16 DiscTransparent = 0x0000;  // texture colour DrawPolarMap skips
 
 // Lays the 512x32 text strip around the ring into the 192x192 area at
 // (x, y) of the 320x200 frame, lighter towards the top. offset >= 0 turns it.

@@ -1,7 +1,7 @@
 #pragma once
 // Draws scroll text into the 512x32 text strip from the font picture.
-#include "images/Pixel.h"
 #include "effects/GlyphTable.h"
+#include "images/Pixel.h"
 
 constexpr int TextStripWidth = 512;
 constexpr int TextStripHeight = 32;

@@ -9,5 +9,5 @@ using Pixel32 = std::uint32_t;
 
 constexpr int ScreenWidth = 320;
 constexpr int ScreenHeight = 200;
-constexpr int FramePixels = ScreenWidth * ScreenHeight;   // 64000
-constexpr int FrameBytes = FramePixels * 2;               // 128000
+constexpr int FramePixels = ScreenWidth * ScreenHeight;  // 64000
+constexpr int FrameBytes = FramePixels * 2;              // 128000

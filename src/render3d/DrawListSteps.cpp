@@ -95,10 +95,14 @@ void SortByDepth(ScreenTriangle* list, int count) {
 
 int PolyhedronColour(std::int32_t code) {
   switch (code) {
-    case 0: return Pack565(7, 40, 24);
-    case 1: return Pack565(7, 40, 22);
-    case 2: return Pack565(7, 44, 26);
-    default: return -1;
+    case 0:
+      return Pack565(7, 40, 24);
+    case 1:
+      return Pack565(7, 40, 22);
+    case 2:
+      return Pack565(7, 44, 26);
+    default:
+      return -1;
   }
 }
 

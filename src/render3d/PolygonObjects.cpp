@@ -34,8 +34,8 @@ void DrawMorphPolyhedron(float angleA, float angleB, int morph, float offsetX, f
   FillSorted(DrawList, count, PolyhedronColour, target);
 }
 
-void DrawRings(float outerA, float outerB, float middleA, float middleB, float innerA,
-               float innerB, int offsetX, int offsetY, int offsetZ, Pixel16* target) {
+void DrawRings(float outerA, float outerB, float middleA, float middleB, float innerA, float innerB,
+               int offsetX, int offsetY, int offsetZ, Pixel16* target) {
   const float angles[RingCount][2] = {{outerA, outerB}, {middleA, middleB}, {innerA, innerB}};
   int count = 0;
   for (int ring = 0; ring < RingCount; ++ring) {

@@ -36,5 +36,5 @@ void DrawMorphPolyhedron(float angleA, float angleB, int morph, float offsetX, f
 
 // The three rings, each turned by its own two angles (radians), all around
 // the same offset position.
-void DrawRings(float outerA, float outerB, float middleA, float middleB, float innerA,
-               float innerB, int offsetX, int offsetY, int offsetZ, Pixel16* target);
+void DrawRings(float outerA, float outerB, float middleA, float middleB, float innerA, float innerB,
+               int offsetX, int offsetY, int offsetZ, Pixel16* target);

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 constexpr int GeometrySize = 192;
-constexpr int GeometryPoints = GeometrySize * GeometrySize;   // 36864
+constexpr int GeometryPoints = GeometrySize * GeometrySize;  // 36864
 constexpr int BlurSize = 200;
 constexpr int BlurSamples = 4;
 constexpr int BlurSourceWidth = 160;

@@ -6,6 +6,6 @@
 inline void ProgressTitle(const char* title) { std::fputs(title, stdout); }
 inline void ProgressMark(const char* mark) { std::fputs(mark, stdout); }
 inline void ProgressDone() {
-    std::fputs("-done\n", stdout);
-    std::fflush(stdout);
+  std::fputs("-done\n", stdout);
+  std::fflush(stdout);
 }

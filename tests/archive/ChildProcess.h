@@ -1,10 +1,10 @@
 #pragma once
 // Runs a piece of a test in a forked child and collects what it printed on
 // standard output and its exit status: for code that ends the process.
-#include <cstdio>
-#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cstdio>
+#include <string>
 
 struct ChildResult {
   int Status = -1;  // exit status, or -1 when it did not exit normally
@@ -29,7 +29,8 @@ ChildResult RunInChild(Body body) {
   ChildResult result;
   char buffer[4096];
   ssize_t got;
-  while ((got = read(pipeEnds[0], buffer, sizeof buffer)) > 0) result.Output.append(buffer, static_cast<std::size_t>(got));
+  while ((got = read(pipeEnds[0], buffer, sizeof buffer)) > 0)
+    result.Output.append(buffer, static_cast<std::size_t>(got));
   close(pipeEnds[0]);
   int status = 0;
   waitpid(pid, &status, 0);

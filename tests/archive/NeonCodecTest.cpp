@@ -36,18 +36,28 @@ struct MaskWriter {
   std::size_t Position = 8;
   int Mask = 0x80;
   explicit MaskWriter(int expanded) : Out(8, 0) {
-    Out[0] = 'N'; Out[1] = 'E'; Out[2] = 'O'; Out[3] = 'N';
-    for (int i = 0; i < 4; ++i) Out[4 + i] = static_cast<std::uint8_t>(unsigned(expanded) >> (8 * i));
+    Out[0] = 'N';
+    Out[1] = 'E';
+    Out[2] = 'O';
+    Out[3] = 'N';
+    for (int i = 0; i < 4; ++i)
+      Out[4 + i] = static_cast<std::uint8_t>(unsigned(expanded) >> (8 * i));
   }
   void Put(int code, int width) {
     for (int i = 0; i < width; ++i) {
       if (Out.size() <= Position) Out.resize(Position + 1, 0);
       if ((code >> i) & 1) Out[Position] |= static_cast<std::uint8_t>(Mask);
       Mask >>= 1;
-      if (!Mask) { ++Position; Mask = 0x80; }
+      if (!Mask) {
+        ++Position;
+        Mask = 0x80;
+      }
     }
   }
-  Bytes Finish() { Out.resize(Position + 1, 0); return Out; }
+  Bytes Finish() {
+    Out.resize(Position + 1, 0);
+    return Out;
+  }
 };
 
 // The greedy coder written straight from its description: whole strings in
@@ -69,14 +79,20 @@ Bytes ReferenceCompress(const Bytes& in, std::map<std::string, int>* finalDictio
     if (next == 512) width = 10;
     if (next == 1024) width = 11;
     if (next == 2048) width = 12;
-    if (next == 4094) { w.Put(256, width); reset(); }
+    if (next == 4094) {
+      w.Put(256, width);
+      reset();
+    }
   };
   reset();
   w.Put(256, 9);
   std::string match;
   for (std::uint8_t b : in) {
     std::string longer = match + char(b);
-    if (dict.count(longer)) { match = longer; continue; }
+    if (dict.count(longer)) {
+      match = longer;
+      continue;
+    }
     w.Put(dict[match], width);
     add(longer);
     match = std::string(1, char(b));
@@ -108,7 +124,8 @@ Bytes PictureLike(int width, int height, unsigned seed) {
 }
 
 Bytes Text(std::size_t n) {
-  const std::string words[] = {"the ", "ring ", "scroller ", "turns ", "over ", "logos ", "and ", "blur\n"};
+  const std::string words[] = {"the ",  "ring ",  "scroller ", "turns ",
+                               "over ", "logos ", "and ",      "blur\n"};
   Bytes out;
   std::mt19937 rng(7);
   while (out.size() < n) {
@@ -121,8 +138,8 @@ Bytes Text(std::size_t n) {
 
 TEST(NeonCodec, WorkedExamplesGiveTheListedBytes) {
   const Bytes abc = {'a', 'b', 'c'};
-  const Bytes expected = {0x4E, 0x45, 0x4F, 0x4E, 0x03, 0x00, 0x00, 0x00,
-                          0x00, 0xC3, 0x11, 0x98, 0xC8, 0x08};
+  const Bytes expected = {0x4E, 0x45, 0x4F, 0x4E, 0x03, 0x00, 0x00,
+                          0x00, 0x00, 0xC3, 0x11, 0x98, 0xC8, 0x08};
   EXPECT_EQ(Compress(abc), expected);
   Bytes back;
   ASSERT_TRUE(Expand(expected, back));
@@ -131,7 +148,9 @@ TEST(NeonCodec, WorkedExamplesGiveTheListedBytes) {
   // One byte: codes 256, b, 257 at 9 bits, 27 bits in 4 bytes.
   const Bytes one = {0xA5};
   MaskWriter w(1);
-  w.Put(256, 9); w.Put(0xA5, 9); w.Put(257, 9);
+  w.Put(256, 9);
+  w.Put(0xA5, 9);
+  w.Put(257, 9);
   const Bytes stream = Compress(one);
   EXPECT_EQ(stream.size(), 12u);
   EXPECT_EQ(stream, w.Finish());
@@ -140,7 +159,8 @@ TEST(NeonCodec, WorkedExamplesGiveTheListedBytes) {
 TEST(NeonCodec, EmptyInputIsClearThenEnd) {
   const Bytes stream = Compress({});
   MaskWriter w(0);
-  w.Put(256, 9); w.Put(257, 9);
+  w.Put(256, 9);
+  w.Put(257, 9);
   EXPECT_EQ(stream, w.Finish());
   Bytes back = {1};
   ASSERT_TRUE(Expand(stream, back));
@@ -151,9 +171,9 @@ TEST(NeonCodec, EmptyInputIsClearThenEnd) {
 // plain coder: runs (code equal to the next free code), text, picture-like
 // data, and random data that fills the dictionary several times.
 TEST(NeonCodec, StreamsMatchThePlainGreedyCoder) {
-  const std::vector<Bytes> inputs = {
-      Bytes(5000, 'x'), Text(40000), PictureLike(100, 60, 3),
-      RandomBytes(30000, 1), RandomBytes(60000, 2, 4), RandomBytes(257, 3)};
+  const std::vector<Bytes> inputs = {Bytes(5000, 'x'),         Text(40000),
+                                     PictureLike(100, 60, 3),  RandomBytes(30000, 1),
+                                     RandomBytes(60000, 2, 4), RandomBytes(257, 3)};
   for (const Bytes& in : inputs) {
     const Bytes stream = Compress(in);
     EXPECT_EQ(stream, ReferenceCompress(in)) << "input of " << in.size() << " bytes";
@@ -177,7 +197,8 @@ TEST(NeonCodec, RandomInputsMatchThePlainGreedyCoder) {
       switch (rng() % 4) {
         case 0: {  // random bytes over an alphabet of 1 to 256 values
           const unsigned alphabet = 1 + rng() % 256, base = rng() % 256;
-          for (std::size_t i = 0; i < piece; ++i) in.push_back(static_cast<std::uint8_t>(base + rng() % alphabet));
+          for (std::size_t i = 0; i < piece; ++i)
+            in.push_back(static_cast<std::uint8_t>(base + rng() % alphabet));
           break;
         }
         case 1:  // a run
@@ -186,7 +207,8 @@ TEST(NeonCodec, RandomInputsMatchThePlainGreedyCoder) {
         case 2:  // a copy of something earlier
           if (!in.empty()) {
             const std::size_t from = rng() % in.size();
-            for (std::size_t i = 0; i < piece && from + i < in.size(); ++i) in.push_back(in[from + i]);
+            for (std::size_t i = 0; i < piece && from + i < in.size(); ++i)
+              in.push_back(in[from + i]);
           }
           break;
         default: {  // a slow ramp, like a picture's gradient
@@ -271,7 +293,8 @@ TEST(NeonCodec, LongRunStopsGrowingAt1024ByteStrings) {
   const Bytes stream = Compress(zeros);
   std::string printed = testing::internal::GetCapturedStdout();
   std::size_t aiee = 0;
-  for (std::size_t at; (at = printed.find("Aiee\n")) != std::string::npos; ++aiee) printed.erase(at, 5);
+  for (std::size_t at; (at = printed.find("Aiee\n")) != std::string::npos; ++aiee)
+    printed.erase(at, 5);
   EXPECT_EQ(aiee, 1 + (zeros.size() - 524800) / 1024);
   EXPECT_EQ(printed, std::string(10, '.'));
   EXPECT_EQ(stream, w.Finish());
@@ -354,16 +377,30 @@ TEST(NeonCodec, NoStringIsAddedAfterAnExpanderFilledTheDictionary) {
 
 TEST(NeonCodec, DamagedStreamsGiveNull) {
   const Bytes good = Compress(Text(3000));
-  auto patched = [](Bytes s, std::size_t at, std::uint8_t value) { s[at] = value; return s; };
+  auto patched = [](Bytes s, std::size_t at, std::uint8_t value) {
+    s[at] = value;
+    return s;
+  };
   MaskWriter noClear(1);
-  noClear.Put('a', 9); noClear.Put(257, 9);
+  noClear.Put('a', 9);
+  noClear.Put(257, 9);
   MaskWriter aboveNext(2);
-  aboveNext.Put(256, 9); aboveNext.Put('a', 9); aboveNext.Put(259, 9); aboveNext.Put(257, 9);
+  aboveNext.Put(256, 9);
+  aboveNext.Put('a', 9);
+  aboveNext.Put(259, 9);
+  aboveNext.Put(257, 9);
   MaskWriter nextAfterClear(2);  // 258 with no previous string
-  nextAfterClear.Put(256, 9); nextAfterClear.Put(258, 9); nextAfterClear.Put(257, 9);
+  nextAfterClear.Put(256, 9);
+  nextAfterClear.Put(258, 9);
+  nextAfterClear.Put(257, 9);
   MaskWriter noEnd(2);
-  noEnd.Put(256, 9); noEnd.Put('a', 9); noEnd.Put('b', 9);
-  const struct { const char* what; Bytes stream; } cases[] = {
+  noEnd.Put(256, 9);
+  noEnd.Put('a', 9);
+  noEnd.Put('b', 9);
+  const struct {
+    const char* what;
+    Bytes stream;
+  } cases[] = {
       {"no magic", patched(good, 0, 'X')},
       {"header only", Bytes(good.begin(), good.begin() + 8)},
       {"shorter than the header", Bytes(good.begin(), good.begin() + 6)},

@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <cstring>
 #include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <csignal>
+#include <cstring>
 
 namespace {
 
@@ -119,7 +119,8 @@ TEST_F(PackArchiveTest, NamesAreExactFirstMatchWinsAndBackslashesSeparate) {
 
 TEST_F(PackArchiveTest, StoredAndCompressedEntriesOfEverySizeExtract) {
   Bytes picture;
-  for (int i = 0; i < 64000 * 3; ++i) picture.push_back(static_cast<std::uint8_t>((i / 3) % 320 + i % 3));
+  for (int i = 0; i < 64000 * 3; ++i)
+    picture.push_back(static_cast<std::uint8_t>((i / 3) % 320 + i % 3));
   const std::string big = Make("pic.RAW", picture);
   const std::string empty = Make("empty", {});
   CPackArchive pack;
@@ -184,7 +185,8 @@ TEST_F(PackArchiveTest, RemovingClosesTheGapAndAddThenRemoveRestoresTheBytes) {
                 "\nfh.Entrysize: " + std::to_string(firstSize) + "\n");
   const Bytes after = ReadBytesOf(PackPath());
   EXPECT_EQ(after.size(), before.size() - static_cast<std::size_t>(firstSize));
-  EXPECT_EQ(Bytes(after.begin() + 64, after.end()), Bytes(before.begin() + 64 + firstSize, before.end()));
+  EXPECT_EQ(Bytes(after.begin() + 64, after.end()),
+            Bytes(before.begin() + 64 + firstSize, before.end()));
   EXPECT_EQ(Le32(after, 20), 1);
   EXPECT_EQ(Le32(after, 12), Le32(before, 12));  // dates keep their creation values
   EXPECT_EQ(pack.GetEntries()->At(0)->Offset, 64);
@@ -253,15 +255,28 @@ Bytes TwoEntryArchive(TempDir& dir) {
 
 TEST_F(PackArchiveTest, DamagedDirectoriesAreRefused) {
   const Bytes valid = TwoEntryArchive(Dir);
-  ASSERT_EQ(valid.size(), 64u + 64 + 4 + 2 + 50 + 64 + 4 + 1 + static_cast<std::size_t>(Le32(valid, 64 + 120 + 8)));
-  auto with = [&](std::size_t at, std::uint32_t value) { Bytes b = valid; PutLe32(b, at, value); return b; };
+  ASSERT_EQ(valid.size(), 64u + 64 + 4 + 2 + 50 + 64 + 4 + 1 +
+                              static_cast<std::size_t>(Le32(valid, 64 + 120 + 8)));
+  auto with = [&](std::size_t at, std::uint32_t value) {
+    Bytes b = valid;
+    PutLe32(b, at, value);
+    return b;
+  };
   const std::size_t second = 64 + 120;  // the second record
   Bytes noTerminators = valid;
   for (std::size_t i = 128; i < 128 + 6; ++i) noTerminators[i] = 'n';
-  const struct { const char* what; Bytes file; } cases[] = {
+  const struct {
+    const char* what;
+    Bytes file;
+  } cases[] = {
       {"empty file", {}},
       {"short header", Bytes(valid.begin(), valid.begin() + 40)},
-      {"wrong magic", [&] { Bytes b = valid; b[1] = 'p'; return b; }()},
+      {"wrong magic",
+       [&] {
+         Bytes b = valid;
+         b[1] = 'p';
+         return b;
+       }()},
       {"wrong version", with(8, 0x00020000)},
       {"directory ends early", with(20, 3)},
       {"huge entry count", with(20, 0xFFFFFFFF)},
@@ -288,12 +303,32 @@ TEST_F(PackArchiveTest, DamagedDirectoriesAreRefused) {
 TEST_F(PackArchiveTest, DamagedDataExtractsToNull) {
   const Bytes valid = TwoEntryArchive(Dir);
   const std::size_t second = 64 + 120;  // the second record
-  auto with = [&](std::size_t at, std::uint32_t value) { Bytes b = valid; PutLe32(b, at, value); return b; };
-  const struct { const char* what; Bytes file; const char* entry; } cases[] = {
+  auto with = [&](std::size_t at, std::uint32_t value) {
+    Bytes b = valid;
+    PutLe32(b, at, value);
+    return b;
+  };
+  const struct {
+    const char* what;
+    Bytes file;
+    const char* entry;
+  } cases[] = {
       {"stored Size beyond StoredSize", with(64 + 4, 51), "one"},
       {"expanded length differs from Size", with(second + 4, 499), "two"},
-      {"stream damaged", [&] { Bytes b = valid; b[second + 64 + 4 + 1 + 8] ^= 0xFF; return b; }(), "two"},
-      {"stream not NEON", [&] { Bytes b = valid; b[second + 64 + 4 + 1] = 'X'; return b; }(), "two"},
+      {"stream damaged",
+       [&] {
+         Bytes b = valid;
+         b[second + 64 + 4 + 1 + 8] ^= 0xFF;
+         return b;
+       }(),
+       "two"},
+      {"stream not NEON",
+       [&] {
+         Bytes b = valid;
+         b[second + 64 + 4 + 1] = 'X';
+         return b;
+       }(),
+       "two"},
   };
   for (const auto& c : cases) {
     WriteBytes(PackPath(), c.file);
@@ -315,22 +350,22 @@ TEST_F(PackArchiveTest, AFileThatCannotBeWrittenOpensReadOnly) {
   chmod(source.c_str(), 0444);
   chmod(Dir.Path.c_str(), 0755);
   const int status = RunInChild([&] {
-    if (geteuid() == 0) {  // root writes anything: become an ordinary user
-      const passwd* nobody = getpwnam("nobody");
-      const uid_t uid = nobody ? nobody->pw_uid : 65534;
-      const gid_t gid = nobody ? nobody->pw_gid : 65534;
-      if (setgid(gid) != 0 || setuid(uid) != 0) return 10;
-    }
-    CPackArchive pack;
-    if (pack.Open(PackPath().c_str()) != 1) return 1;
-    if (!pack.IsReadOnly()) return 2;
-    if (Extracted(pack, "two") != Bytes(500, 9)) return 3;
-    if (pack.AddFile(source.c_str(), "", 0) != 0 || pack.RemoveEntryAt(0) != 0 ||
-        pack.RemoveEntry("one") != 0 || pack.WriteHeader() != 0)
-      return 4;
-    if (pack.GetEntries()->GetCount() != 2) return 5;
-    return 0;
-  }).Status;
+                       if (geteuid() == 0) {  // root writes anything: become an ordinary user
+                         const passwd* nobody = getpwnam("nobody");
+                         const uid_t uid = nobody ? nobody->pw_uid : 65534;
+                         const gid_t gid = nobody ? nobody->pw_gid : 65534;
+                         if (setgid(gid) != 0 || setuid(uid) != 0) return 10;
+                       }
+                       CPackArchive pack;
+                       if (pack.Open(PackPath().c_str()) != 1) return 1;
+                       if (!pack.IsReadOnly()) return 2;
+                       if (Extracted(pack, "two") != Bytes(500, 9)) return 3;
+                       if (pack.AddFile(source.c_str(), "", 0) != 0 || pack.RemoveEntryAt(0) != 0 ||
+                           pack.RemoveEntry("one") != 0 || pack.WriteHeader() != 0)
+                         return 4;
+                       if (pack.GetEntries()->GetCount() != 2) return 5;
+                       return 0;
+                     }).Status;
   EXPECT_EQ(status, 0);
   EXPECT_EQ(ReadBytesOf(PackPath()), valid);
 }
@@ -343,21 +378,22 @@ TEST_F(PackArchiveTest, AFailedWriteLeavesTheArchiveAsItWas) {
   const std::string big = Make("big", Bytes(100000, 3));
   const std::size_t filesBefore = FilesIn(Dir.Path);
   const int status = RunInChild([&] {
-    std::signal(SIGXFSZ, SIG_IGN);
-    CPackArchive pack;
-    if (pack.Open(PackPath().c_str()) != 1) return 1;
-    rlimit limit{};
-    limit.rlim_cur = limit.rlim_max = valid.size() + 1000;
-    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
-    if (pack.AddFile(big.c_str(), "", 0) != 0) return 3;
-    if (pack.AddFile(big.c_str(), "", 1) != 1) return 4;  // compressed, it fits
-    if (pack.FindEntry("big") != 2) return 5;
-    limit.rlim_cur = limit.rlim_max = 100;
-    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 6;
-    if (pack.RemoveEntryAt(0) != 0 || pack.GetEntries()->GetCount() != 3) return 7;
-    if (Extracted(pack, "two") != Bytes(500, 9)) return 8;
-    return 0;
-  }).Status;
+                       std::signal(SIGXFSZ, SIG_IGN);
+                       CPackArchive pack;
+                       if (pack.Open(PackPath().c_str()) != 1) return 1;
+                       rlimit limit{};
+                       limit.rlim_cur = limit.rlim_max = valid.size() + 1000;
+                       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
+                       if (pack.AddFile(big.c_str(), "", 0) != 0) return 3;
+                       if (pack.AddFile(big.c_str(), "", 1) != 1) return 4;  // compressed, it fits
+                       if (pack.FindEntry("big") != 2) return 5;
+                       limit.rlim_cur = limit.rlim_max = 100;
+                       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 6;
+                       if (pack.RemoveEntryAt(0) != 0 || pack.GetEntries()->GetCount() != 3)
+                         return 7;
+                       if (Extracted(pack, "two") != Bytes(500, 9)) return 8;
+                       return 0;
+                     }).Status;
   EXPECT_EQ(status, 0);
   CPackArchive pack;
   ASSERT_EQ(pack.Open(PackPath().c_str()), 1);

@@ -53,18 +53,21 @@ TEST(PictureLoaders, LooseFilesReadEveryByteAsIs) {
   });
   EXPECT_EQ(r.Status, 0);
   char expected[200];
-  std::snprintf(expected, sizeof expected, "RAW24--end\nRAW24--end\n %04x/%08x %04x/%08x %04x/%08x %04x/%08x",
-                ToPixel16(10, 13, 26), ToPixel32(10, 13, 26), ToPixel16(32, 9, 255), ToPixel32(32, 9, 255),
-                ToPixel16(255, 0, 0), ToPixel32(255, 0, 0), ToPixel16(0x12, 0x34, 0x56),
-                ToPixel32(0x12, 0x34, 0x56));
+  std::snprintf(expected, sizeof expected,
+                "RAW24--end\nRAW24--end\n %04x/%08x %04x/%08x %04x/%08x %04x/%08x",
+                ToPixel16(10, 13, 26), ToPixel32(10, 13, 26), ToPixel16(32, 9, 255),
+                ToPixel32(32, 9, 255), ToPixel16(255, 0, 0), ToPixel32(255, 0, 0),
+                ToPixel16(0x12, 0x34, 0x56), ToPixel32(0x12, 0x34, 0x56));
   EXPECT_EQ(r.Output, expected);
 }
 
 TEST(PictureLoaders, LooseFileProgressLinesHaveTheirStarCounts) {
   TempDir dir;
-  const struct { int width, height, stars; bool wide; } cases[] = {
-      {320, 200, 62, false}, {115, 200, 22, false}, {442, 23, 9, false},
-      {512, 200, 100, true}, {128, 256, 32, false}, {3, 1, 0, false}};
+  const struct {
+    int width, height, stars;
+    bool wide;
+  } cases[] = {{320, 200, 62, false}, {115, 200, 22, false}, {442, 23, 9, false},
+               {512, 200, 100, true}, {128, 256, 32, false}, {3, 1, 0, false}};
   for (const auto& c : cases) {
     const std::size_t pixels = static_cast<std::size_t>(c.width * c.height);
     const Bytes data = RgbRamp(pixels);
@@ -89,9 +92,11 @@ TEST(PictureLoaders, LooseFileProgressLinesHaveTheirStarCounts) {
       return 0;
     });
     char lastText[16];
-    std::snprintf(lastText, sizeof lastText, "%x",
-                  c.wide ? ToPixel32(last[0], last[1], last[2]) : ToPixel16(last[0], last[1], last[2]));
-    EXPECT_EQ(r.Output, "RAW24-" + Stars(c.stars) + "-end\n" + lastText) << c.width << "x" << c.height;
+    std::snprintf(
+        lastText, sizeof lastText, "%x",
+        c.wide ? ToPixel32(last[0], last[1], last[2]) : ToPixel16(last[0], last[1], last[2]));
+    EXPECT_EQ(r.Output, "RAW24-" + Stars(c.stars) + "-end\n" + lastText)
+        << c.width << "x" << c.height;
   }
 }
 

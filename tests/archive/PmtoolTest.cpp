@@ -73,10 +73,15 @@ TEST_F(PmtoolTest, HelpAndUsageErrors) {
   EXPECT_EQ(help.Status, 0);
   EXPECT_NE(help.Out.find("Usage: pmtool"), std::string::npos);
   EXPECT_NE(help.Out.find("extract ARCHIVE [NAME...]"), std::string::npos);
-  const std::vector<std::vector<std::string>> bad = {
-      {}, {"frobnicate", "a.pm"}, {"list"}, {"list", "a.pm", "--compress"}, {"add", "a.pm"},
-      {"extract", "a.pm", "-C"}, {"cat", "a.pm"}, {"cat", "a.pm", "x", "y"},
-      {"list", "a.pm", "extra-operand"}};
+  const std::vector<std::vector<std::string>> bad = {{},
+                                                     {"frobnicate", "a.pm"},
+                                                     {"list"},
+                                                     {"list", "a.pm", "--compress"},
+                                                     {"add", "a.pm"},
+                                                     {"extract", "a.pm", "-C"},
+                                                     {"cat", "a.pm"},
+                                                     {"cat", "a.pm", "x", "y"},
+                                                     {"list", "a.pm", "extra-operand"}};
   for (const auto& args : bad) {
     const ToolRun r = Pmtool(args);
     EXPECT_EQ(r.Status, 2) << (args.empty() ? "" : args[0]);
@@ -94,7 +99,7 @@ TEST_F(PmtoolTest, AddListCatExtractRemoveCheck) {
 
   ToolRun r = Pmtool({"add", "show.pm", "boy.RAW", "--compress", "--extra", "the boy"});
   EXPECT_EQ(r.Status, 0) << r.Err;
-  EXPECT_EQ(r.Out, "");                                   // dots and progress go to stderr
+  EXPECT_EQ(r.Out, "");  // dots and progress go to stderr
   EXPECT_NE(r.Err.find(".........."), std::string::npos);
   r = Pmtool({"add", "show.pm", "notes.txt"});
   EXPECT_EQ(r.Status, 0) << r.Err;
@@ -138,7 +143,10 @@ TEST_F(PmtoolTest, AddListCatExtractRemoveCheck) {
 }
 
 TEST_F(PmtoolTest, FailuresSayWhatWentWrong) {
-  struct Case { std::vector<std::string> args; const char* message; };
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
   Make("damaged.pm", {'[', 'P', 'A', 'K'});
   Make("one.pm", ArchiveOf({{"a", {1}}}));
   const Case cases[] = {
@@ -201,7 +209,8 @@ TEST_F(PmtoolTest, FailuresSayWhatWentWrong) {
 TEST_F(PmtoolTest, ExtractRefusesNamesThatLeaveTheDirectory) {
   std::filesystem::create_directory(Dir.Path / "target");
   const std::string absolute = (Dir.Path / "absolute").string();
-  const std::vector<std::string> unsafe = {"../escape", absolute, "sub/inner", "..\\win", "..", ".", ""};
+  const std::vector<std::string> unsafe = {"../escape", absolute, "sub/inner", "..\\win",
+                                           "..",        ".",      ""};
   std::vector<std::pair<std::string, Bytes>> entries;
   for (const std::string& name : unsafe) entries.push_back({name, {'x'}});
   entries.push_back({"fine.raw", {'y'}});

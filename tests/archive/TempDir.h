@@ -1,10 +1,10 @@
 #pragma once
 // A scratch directory for one test, removed with everything in it.
+#include <stdlib.h>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <stdlib.h>
 #include <string>
 #include <vector>
 
@@ -44,5 +44,6 @@ inline std::int32_t Le32(const Bytes& b, std::size_t at) {
 }
 
 inline void PutLe32(Bytes& b, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b.at(at + static_cast<std::size_t>(i)) = static_cast<std::uint8_t>(v >> (8 * i));
+  for (int i = 0; i < 4; ++i)
+    b.at(at + static_cast<std::size_t>(i)) = static_cast<std::uint8_t>(v >> (8 * i));
 }

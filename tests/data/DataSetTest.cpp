@@ -2,12 +2,12 @@
 // the properties each scene relies on (transparent colours, mask ranges).
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <unistd.h>
 
 #include "DataSet.h"
 #include "archive/PackArchive.h"
@@ -19,7 +19,8 @@ namespace fs = std::filesystem;
 
 std::vector<std::uint8_t> ReadAll(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in),
+                                   std::istreambuf_iterator<char>());
 }
 
 // A folder of this process's own: ctest runs the cases side by side.
@@ -38,7 +39,8 @@ int Pixel16At(const std::vector<std::uint8_t>& rgb, std::size_t pixel) {
 // Brightness level 0..31 as the show's alpha builder sees it (to within one).
 int LevelAt(const std::vector<std::uint8_t>& rgb, std::size_t pixel) {
   const std::uint8_t* p = &rgb[pixel * 3];
-  return static_cast<int>(((p[0] >> 3) / 31.0 + (p[1] >> 2) / 63.0 + (p[2] >> 3) / 31.0) / 3.0 * 31.0);
+  return static_cast<int>(((p[0] >> 3) / 31.0 + (p[1] >> 2) / 63.0 + (p[2] >> 3) / 31.0) / 3.0 *
+                          31.0);
 }
 
 // The data set that the build made for the show, in build/data.
@@ -46,7 +48,9 @@ class DataSetFiles : public testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(fs::exists(fs::path(dir_) / "zolvi.pm")) << dir_; }
 
-  static std::vector<std::uint8_t> Loose(const char* name) { return ReadAll(fs::path(dir_) / name); }
+  static std::vector<std::uint8_t> Loose(const char* name) {
+    return ReadAll(fs::path(dir_) / name);
+  }
   static std::vector<std::uint8_t> Packed(const char* name) {
     CPackArchive pack;
     std::vector<std::uint8_t> out;
@@ -62,9 +66,9 @@ class DataSetFiles : public testing::Test {
 
 TEST_F(DataSetFiles, LooseFilesHaveTheSizesTheShowReads) {
   const std::map<std::string, std::uintmax_t> sizes = {
-      {"t1.raw", 192000},  {"t2.raw", 192000},    {"t3.raw", 192000},  {"logo.raw", 192000},
+      {"t1.raw", 192000},    {"t2.raw", 192000},     {"t3.raw", 192000},  {"logo.raw", 192000},
       {"logo2.raw", 192000}, {"bbilde.raw", 192000}, {"tpan.raw", 69000}, {"font.raw", 30498},
-      {"kvt.raw", 307200}, {"blur1.RAW", 98304}};
+      {"kvt.raw", 307200},   {"blur1.RAW", 98304}};
   for (const auto& [name, bytes] : sizes) {
     SCOPED_TRACE(name);
     ASSERT_TRUE(fs::exists(fs::path(dir_) / name));
@@ -77,9 +81,11 @@ TEST_F(DataSetFiles, LooseFilesHaveTheSizesTheShowReads) {
 TEST_F(DataSetFiles, PackHoldsNineEntriesMostlyCompressedInLoadingOrder) {
   CPackArchive pack;
   ASSERT_EQ(1, pack.Open((dir_ + "/zolvi.pm").c_str()));
-  const char* const names[] = {"godbak.RAW",   "Zolvia.raw", "zolvi.raw", "credits1.RAW", "credits2.RAW",
-                               "credits3.RAW", "boy.RAW",    "start.RAW", "slutt.RAW"};
-  const std::int32_t sizes[] = {192000, 21000, 21000, 192000, 192000, 192000, 192000, 192000, 192000};
+  const char* const names[] = {"godbak.RAW",   "Zolvia.raw",   "zolvi.raw",
+                               "credits1.RAW", "credits2.RAW", "credits3.RAW",
+                               "boy.RAW",      "start.RAW",    "slutt.RAW"};
+  const std::int32_t sizes[] = {192000, 21000,  21000,  192000, 192000,
+                                192000, 192000, 192000, 192000};
   ASSERT_EQ(9u, pack.GetEntries()->GetCount());
   int stored = 0, compressed = 0;
   for (int i = 0; i < 9; ++i) {

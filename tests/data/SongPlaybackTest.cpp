@@ -104,7 +104,8 @@ TEST(SongPlayback, LoadsInLibopenmptWithoutWarnings) {
   EXPECT_EQ("", mod.get_metadata("warnings"));
   EXPECT_EQ("xm", mod.get_metadata("type"));
   EXPECT_EQ(datagen::SongOrders, mod.get_num_orders());
-  for (int p = 0; p < mod.get_num_patterns(); ++p) EXPECT_EQ(datagen::SongRows, mod.get_pattern_num_rows(p));
+  for (int p = 0; p < mod.get_num_patterns(); ++p)
+    EXPECT_EQ(datagen::SongRows, mod.get_pattern_num_rows(p));
   EXPECT_NEAR(PaceClock().back(), mod.get_duration_seconds(), 0.2);
   // The paces start on rows of the song, in order, at one of the three speeds.
   const std::vector<datagen::SongPace>& paces = datagen::SongPaces();
@@ -165,11 +166,14 @@ TEST(SongPlayback, BothPlayersReachEveryRowInOrderAtTheSameTime) {
 // The time between two cue rows of the show, in display frames at 70 a second.
 double FramesBetween(int fromRow, int toRow) {
   const std::vector<RowStart>& rows = OpenMptRows();
-  return (rows[static_cast<std::size_t>(toRow)].Seconds - rows[static_cast<std::size_t>(fromRow)].Seconds) * 70.0;
+  return (rows[static_cast<std::size_t>(toRow)].Seconds -
+          rows[static_cast<std::size_t>(fromRow)].Seconds) *
+         70.0;
 }
 
 TEST(SongPlayback, ScenesLastWhatTheirMotionNeeds) {
-  ASSERT_EQ(static_cast<std::size_t>(datagen::SongOrders * datagen::SongRows), OpenMptRows().size());
+  ASSERT_EQ(static_cast<std::size_t>(datagen::SongOrders * datagen::SongRows),
+            OpenMptRows().size());
   struct Span {
     const char* What;
     int From, To;  // rows of the song

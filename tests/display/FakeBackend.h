@@ -13,7 +13,7 @@ class CFakeBackend final : public CDisplayBackend {
   bool Virtual = false;        // time moves only by the retrace waits
   int KeyAfterRefreshes = -1;  // a key becomes pending from this refresh on
 
-  std::vector<std::uint16_t> Mapped;   // numbers of the modes asked to be mapped
+  std::vector<std::uint16_t> Mapped;  // numbers of the modes asked to be mapped
   std::vector<std::uint16_t> SetModes;
   std::vector<std::string>* Log = nullptr;  // "wait" and "show", in order
   std::uint64_t Refreshes = 0;

@@ -43,7 +43,8 @@ int KeyTypedOnATerminal(char typed, termios& before, termios& during, termios& a
 }
 
 TEST(ConsoleKey, OneKeyWithoutEchoAndCtrlCCountsAsEsc) {
-  for (const auto& [typed, read] : {std::pair{'x', 'x'}, std::pair{'\x1b', '\x1b'}, std::pair{'\x03', '\x1b'}}) {
+  for (const auto& [typed, read] :
+       {std::pair{'x', 'x'}, std::pair{'\x1b', '\x1b'}, std::pair{'\x03', '\x1b'}}) {
     termios before{}, during{}, after{};
     EXPECT_EQ(KeyTypedOnATerminal(typed, before, during, after), read) << int(typed);
     EXPECT_FALSE(during.c_lflag & (ICANON | ECHO | ISIG));

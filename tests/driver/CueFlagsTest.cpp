@@ -23,12 +23,14 @@ int KitGetPlayStatus(int, KitPlayStatus* status) {
 namespace {
 
 const std::map<std::string, const std::atomic<std::int32_t>*> Flags = {
-    {"TitleIn", &CueTitleIn},         {"TitlePulse", &CueTitlePulse}, {"TitleHold", &CueTitleHold},
-    {"TitleFull", &CueTitleFull},     {"SpriteFade", &CueSpriteFade}, {"Credits", &CueCredits},
-    {"SpriteEnter", &CueSpriteEnter}, {"SpriteDim1", &CueSpriteDim1}, {"SpriteDim2", &CueSpriteDim2},
-    {"SpriteDim3", &CueSpriteDim3},   {"SpriteLeave", &CueSpriteLeave}, {"BoyLeave", &CueBoyLeave},
-    {"ScrollerEnd", &CueScrollerEnd}, {"BlurEnd", &CueBlurEnd},       {"RingsEnd", &CueRingsEnd},
-    {"MorphEnd", &CueMorphEnd}};
+    {"TitleIn", &CueTitleIn},         {"TitlePulse", &CueTitlePulse},
+    {"TitleHold", &CueTitleHold},     {"TitleFull", &CueTitleFull},
+    {"SpriteFade", &CueSpriteFade},   {"Credits", &CueCredits},
+    {"SpriteEnter", &CueSpriteEnter}, {"SpriteDim1", &CueSpriteDim1},
+    {"SpriteDim2", &CueSpriteDim2},   {"SpriteDim3", &CueSpriteDim3},
+    {"SpriteLeave", &CueSpriteLeave}, {"BoyLeave", &CueBoyLeave},
+    {"ScrollerEnd", &CueScrollerEnd}, {"BlurEnd", &CueBlurEnd},
+    {"RingsEnd", &CueRingsEnd},       {"MorphEnd", &CueMorphEnd}};
 
 std::vector<std::string> FlagsSet() {
   std::vector<std::string> set;
@@ -55,36 +57,38 @@ TEST(CueFlags, FollowPositionAndRow) {
   const std::vector<CueCase> cases = {
       {0, 0, {}},
       {1, 127, {}},
-      {2, 0, {"TitleIn"}},                                // MusicTime 256: the disc ends
+      {2, 0, {"TitleIn"}},  // MusicTime 256: the disc ends
       {3, 95, {"TitleIn"}},
-      {3, 96, {"TitlePulse"}},                            // 480: pulse without hold
+      {3, 96, {"TitlePulse"}},  // 480: pulse without hold
       {3, 111, {}},
       {3, 112, {"TitleHold"}},
-      {4, 0, {"TitleFull"}},                              // hold cleared at row 0
+      {4, 0, {"TitleFull"}},  // hold cleared at row 0
       {4, 64, {"SpriteFade", "TitleFull"}},
       {4, 112, {"SpriteFade", "TitleFull", "TitleHold"}},
-      {5, 0, {"Credits", "TitleFull"}},                   // fade cleared at row 0, 640
+      {5, 0, {"Credits", "TitleFull"}},  // fade cleared at row 0, 640
       {8, 95, {"Credits", "TitleFull", "SpriteFade"}},
       {8, 96, {"Credits", "SpriteEnter", "TitleFull", "SpriteFade"}},  // 1120
       {8, 97, {"Credits", "TitleFull", "SpriteFade"}},                 // "=" lasts one row
       {8, 104, {"Credits", "SpriteDim1", "TitleFull", "SpriteFade"}},  // 1128
       {8, 112, {"Credits", "SpriteDim2", "TitleFull", "SpriteFade", "TitleHold"}},
-      {9, 0, {"Credits", "SpriteDim3", "TitleFull"}},                  // 1152
-      {10, 64, {"Credits", "SpriteLeave", "TitleFull", "SpriteFade"}}, // 1344
+      {9, 0, {"Credits", "SpriteDim3", "TitleFull"}},                   // 1152
+      {10, 64, {"Credits", "SpriteLeave", "TitleFull", "SpriteFade"}},  // 1344
       {12, 0, {"BoyLeave", "Credits", "TitleFull"}},
       {12, 96, {"BoyLeave", "Credits", "ScrollerEnd", "SpriteFade", "TitleFull"}},  // 1632
       {12, 111, {"BoyLeave", "Credits", "ScrollerEnd", "SpriteFade", "TitleFull"}},
-      {12, 112, {"BoyLeave", "Credits", "SpriteFade", "TitleFull", "TitleHold"}},   // 1648
+      {12, 112, {"BoyLeave", "Credits", "SpriteFade", "TitleFull", "TitleHold"}},  // 1648
       {15, 0, {"BlurEnd", "BoyLeave", "Credits", "TitleFull"}},
       {18, 80, {"BlurEnd", "BoyLeave", "Credits", "RingsEnd", "SpriteFade", "TitleFull"}},
       {23, 0, {"BlurEnd", "BoyLeave", "Credits", "MorphEnd", "RingsEnd", "TitleFull"}},
       // One row before each threshold of the ">=" flags.
-      {3, 127, {"TitleHold"}},                                              // 511
-      {4, 127, {"SpriteFade", "TitleFull", "TitleHold"}},                   // 639
-      {11, 127, {"Credits", "SpriteFade", "TitleFull", "TitleHold"}},       // 1535
+      {3, 127, {"TitleHold"}},                                                     // 511
+      {4, 127, {"SpriteFade", "TitleFull", "TitleHold"}},                          // 639
+      {11, 127, {"Credits", "SpriteFade", "TitleFull", "TitleHold"}},              // 1535
       {14, 127, {"BoyLeave", "Credits", "SpriteFade", "TitleFull", "TitleHold"}},  // 1919
       {18, 79, {"BlurEnd", "BoyLeave", "Credits", "SpriteFade", "TitleFull"}},     // 2383
-      {22, 127, {"BlurEnd", "BoyLeave", "Credits", "RingsEnd", "SpriteFade", "TitleFull", "TitleHold"}},
+      {22,
+       127,
+       {"BlurEnd", "BoyLeave", "Credits", "RingsEnd", "SpriteFade", "TitleFull", "TitleHold"}},
       // Unsigned throughout: a time at the top of the 32-bit range is past
       // every threshold, one more position wraps it to 0, and a row at the
       // top of the range is a late row (and wraps the time to 383).
@@ -99,7 +103,8 @@ TEST(CueFlags, FollowPositionAndRow) {
   for (const CueCase& c : cases) {
     Names expected = c.Set;
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(FlagsAt(c.Position, c.Row), expected) << "position " << c.Position << " row " << c.Row;
+    EXPECT_EQ(FlagsAt(c.Position, c.Row), expected)
+        << "position " << c.Position << " row " << c.Row;
   }
 }
 

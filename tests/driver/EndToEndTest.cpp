@@ -12,11 +12,13 @@ using StartUp = ShowFixture;
 TEST_F(StartUp, MissingModuleIsAKitErrorBeforeThePackIsOpened) {
   const ProgramResult r = Run({});
   EXPECT_EQ(r.Status, 0) << r.Out << r.Err;
-  EXPECT_TRUE(Before(r.Out, "Initializing MIDAS Sound System\nLoading music\n", "MIDAS error: ")) << r.Out;
+  EXPECT_TRUE(Before(r.Out, "Initializing MIDAS Sound System\nLoading music\n", "MIDAS error: "))
+      << r.Out;
   EXPECT_EQ(r.Out.back(), '\n');
   EXPECT_EQ(r.Out.find("Mode not supported."), std::string::npos);
   EXPECT_FALSE(FileExists(Dir + "/zolvi.pm"));  // the pack was never opened (nor created)
-  EXPECT_TRUE(Before(r.Err, "there is no inzolvi.xm in ", "; name the data directory with --data DIR"))
+  EXPECT_TRUE(
+      Before(r.Err, "there is no inzolvi.xm in ", "; name the data directory with --data DIR"))
       << r.Err;
 }
 
@@ -73,7 +75,8 @@ TEST_F(StartUp, NoDisplayEndsWithModeNotSupported) {
     Env["SDL_VIDEODRIVER"] = driver;
     const ProgramResult r = Run({}, "", StandIn);
     ExpectModeNotSupported(r);
-    EXPECT_EQ(r.Out, "Initializing MIDAS Sound System\nLoading music\nMode not supported.\n") << driver;
+    EXPECT_EQ(r.Out, "Initializing MIDAS Sound System\nLoading music\nMode not supported.\n")
+        << driver;
     EXPECT_NE(r.Err.find("use --capture FILE"), std::string::npos) << driver << ": " << r.Err;
   }
 }
@@ -131,7 +134,8 @@ TEST_F(StartUp, CommandLineHelpAndMistakes) {
     const ProgramResult missing = Run({"--capture", path});
     EXPECT_EQ(missing.Status, 2);
     EXPECT_NE(missing.Err.find("the directory 'no-such-dir' for the recording does not exist"),
-              std::string::npos) << missing.Err;
+              std::string::npos)
+        << missing.Err;
   }
 }
 

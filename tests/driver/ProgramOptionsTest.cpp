@@ -26,8 +26,9 @@ TEST(ProgramOptions, NoneGiveTheShowAsItWas) {
 TEST(ProgramOptions, EveryOptionInBothSpellings) {
   ProgramOptions o;
   std::string error;
-  ASSERT_EQ(Parse({"--data", "d", "--setup", "--nosound", "--refresh=59.94", "--unpaced", "--square-pixels",
-                   "--scale", "4", "--fullscreen", "--capture=x.mkv", "--from", "7", "--key-at", "9"},
+  ASSERT_EQ(Parse({"--data", "d", "--setup", "--nosound", "--refresh=59.94", "--unpaced",
+                   "--square-pixels", "--scale", "4", "--fullscreen", "--capture=x.mkv", "--from",
+                   "7", "--key-at", "9"},
                   o, error),
             1)
       << error;

@@ -1,16 +1,16 @@
 #include "ProgramRun.h"
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 extern char** environ;
 
@@ -68,16 +68,16 @@ void WriteTinyModule(const std::string& path, int orders, int rows, int speed, i
   Put16(m, 0x0104);
   Put32(m, 276);  // header size from here
   Put16(m, static_cast<unsigned>(orders));
-  Put16(m, 0);    // restart position
+  Put16(m, 0);  // restart position
   Put16(m, channels);
-  Put16(m, 1);    // patterns
-  Put16(m, 0);    // instruments
-  Put16(m, 1);    // linear frequencies
+  Put16(m, 1);  // patterns
+  Put16(m, 0);  // instruments
+  Put16(m, 1);  // linear frequencies
   Put16(m, static_cast<unsigned>(speed));
   Put16(m, static_cast<unsigned>(bpm));
   for (int i = 0; i < 256; ++i) m += '\0';  // every order plays pattern 0
-  Put32(m, 9);  // pattern header length
-  m += '\0';    // packing type
+  Put32(m, 9);                              // pattern header length
+  m += '\0';                                // packing type
   Put16(m, static_cast<unsigned>(rows));
   Put16(m, static_cast<unsigned>(rows * channels));
   m.append(static_cast<std::size_t>(rows * channels), '\x80');  // empty cells
@@ -96,8 +96,10 @@ ProgramResult RunProgram(const ProgramRunOptions& options) {
     if (eq) env[std::string(*e, static_cast<std::size_t>(eq - *e))] = eq + 1;
   }
   for (const auto& [key, value] : options.Env) {
-    if (value) env[key] = *value;
-    else env.erase(key);
+    if (value)
+      env[key] = *value;
+    else
+      env.erase(key);
   }
   std::vector<std::string> envText;
   for (const auto& [key, value] : env) envText.push_back(key + "=" + value);
@@ -126,7 +128,8 @@ ProgramResult RunProgram(const ProgramRunOptions& options) {
     result.Err = std::string("cannot start: ") + std::strerror(rc);
     return result;
   }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.TimeoutSeconds);
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(options.TimeoutSeconds);
   int status = 0;
   for (;;) {
     const pid_t r = waitpid(pid, &status, WNOHANG);

@@ -13,8 +13,8 @@ struct ProgramResult {
 };
 
 struct ProgramRunOptions {
-  std::vector<std::string> Args;                                // argv[0] included
-  std::map<std::string, std::optional<std::string>> Env;        // nullopt unsets
+  std::vector<std::string> Args;                          // argv[0] included
+  std::map<std::string, std::optional<std::string>> Env;  // nullopt unsets
   std::string Input;
   int TimeoutSeconds = 120;
 };

@@ -38,9 +38,12 @@ TEST_F(Recording, EveryRefreshIsOneFrameWithItsExactShareOfSound) {
   // Refresh 0 shows the cleared screen; then the first scene's frames, and
   // at the end the frames of the stand-in scenes 7 and 8.
   EXPECT_EQ(PngPixel(frames + "frame-000000.png", 0, 0), (std::vector<std::uint8_t>{0, 0, 0}));
-  EXPECT_EQ(PngPixel(frames + "frame-000010.png", 160, 100), (std::vector<std::uint8_t>{0, 0, 255}));
-  EXPECT_EQ(PngPixel(frames + "frame-000052.png", 160, 100), (std::vector<std::uint8_t>{132, 130, 132}));
-  EXPECT_EQ(PngPixel(frames + "frame-000053.png", 160, 100), (std::vector<std::uint8_t>{66, 65, 66}));
+  EXPECT_EQ(PngPixel(frames + "frame-000010.png", 160, 100),
+            (std::vector<std::uint8_t>{0, 0, 255}));
+  EXPECT_EQ(PngPixel(frames + "frame-000052.png", 160, 100),
+            (std::vector<std::uint8_t>{132, 130, 132}));
+  EXPECT_EQ(PngPixel(frames + "frame-000053.png", 160, 100),
+            (std::vector<std::uint8_t>{66, 65, 66}));
 }
 
 TEST_F(Recording, TwoLosslessRecordingsAreBitIdentical) {
@@ -57,8 +60,8 @@ TEST_F(Recording, TwoLosslessRecordingsAreBitIdentical) {
   const ProgramResult c = Run({"--capture", Dir + "/frames/", "--key-at", "400"}, "", StandIn);
   ASSERT_EQ(c.Status, 1) << c.Out << c.Err;
   ProgramRunOptions decode;
-  decode.Args = {"ffmpeg", "-v", "error", "-i", Dir + "/a.mkv", "-f", "rawvideo", "-pix_fmt", "rgb24",
-                 Dir + "/a.rgb"};
+  decode.Args = {"ffmpeg", "-v",       "error",    "-i",    Dir + "/a.mkv",
+                 "-f",     "rawvideo", "-pix_fmt", "rgb24", Dir + "/a.rgb"};
   ASSERT_EQ(RunProgram(decode).Status, 0);
   const std::string decoded = ReadFile(Dir + "/a.rgb");
   const std::size_t frameBytes = 320 * 200 * 3;
@@ -67,7 +70,8 @@ TEST_F(Recording, TwoLosslessRecordingsAreBitIdentical) {
   for (const std::size_t frame : {0u, 1u, 250u, 399u}) {
     char name[48];
     std::snprintf(name, sizeof name, "/frames/frame-%06zu.png", frame);
-    EXPECT_TRUE(decoded.compare(frame * frameBytes, frameBytes, PngPixels(Dir + name)) == 0) << frame;
+    EXPECT_TRUE(decoded.compare(frame * frameBytes, frameBytes, PngPixels(Dir + name)) == 0)
+        << frame;
   }
   // As many frames in the video as in the directory.
   const std::size_t frames = decoded.size() / frameBytes;

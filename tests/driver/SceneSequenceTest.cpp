@@ -28,11 +28,11 @@ constexpr SceneTest H = SceneTest::Head, F = SceneTest::Foot, N = SceneTest::Non
 constexpr RetraceWait Before = RetraceWait::BeforeDrawing, After = RetraceWait::AfterDrawing,
                       NoWait = RetraceWait::None;
 const Timing ShowTiming[SceneCount] = {
-    {H, H, &CueTitleIn, 0, Before},    {H, F, &CueCredits, 0, Before},
-    {F, N, nullptr, 60, Before},       {H, N, nullptr, 61, Before},
-    {H, N, nullptr, 61, Before},       {H, N, nullptr, 61, Before},
+    {H, H, &CueTitleIn, 0, Before},     {H, F, &CueCredits, 0, Before},
+    {F, N, nullptr, 60, Before},        {H, N, nullptr, 61, Before},
+    {H, N, nullptr, 61, Before},        {H, N, nullptr, 61, Before},
     {F, F, &CueScrollerEnd, 0, NoWait}, {F, F, &CueBlurEnd, 0, NoWait},
-    {H, F, &CueRingsEnd, 0, NoWait},   {H, F, &CueMorphEnd, 0, After},
+    {H, F, &CueRingsEnd, 0, NoWait},    {H, F, &CueMorphEnd, 0, After},
     {H, N, nullptr, 180, NoWait},
 };
 
@@ -84,7 +84,8 @@ class Runner : public testing::Test {
     RestoreTextMode(Screen);
     Screen = nullptr;
     SetDisplayBackend(nullptr);
-    for (auto* flag : {&CueTitleIn, &CueCredits, &CueScrollerEnd, &CueBlurEnd, &CueRingsEnd, &CueMorphEnd})
+    for (auto* flag :
+         {&CueTitleIn, &CueCredits, &CueScrollerEnd, &CueBlurEnd, &CueRingsEnd, &CueMorphEnd})
       flag->store(0);
   }
   using DrawFn = void (*)();

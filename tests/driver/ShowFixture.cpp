@@ -24,7 +24,8 @@ bool ShowFixture::AddPictures(bool withPack) {
   if (!d) return false;
   while (dirent* e = readdir(d)) {
     const std::string name = e->d_name;
-    if (name == "." || name == ".." || name == "inzolvi.xm" || (!withPack && name == "zolvi.pm")) continue;
+    if (name == "." || name == ".." || name == "inzolvi.xm" || (!withPack && name == "zolvi.pm"))
+      continue;
     WriteFile(Dir + "/" + name, ReadFile(data + "/" + name));
   }
   closedir(d);
@@ -40,7 +41,9 @@ ProgramResult ShowFixture::Run(std::vector<std::string> args, const std::string&
   o.Args = {program, "--data", Dir};
   o.Args.insert(o.Args.end(), args.begin(), args.end());
   // No display, no sound card: the same on every machine.
-  o.Env = {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", "x11"},
+  o.Env = {{"DISPLAY", std::nullopt},
+           {"WAYLAND_DISPLAY", std::nullopt},
+           {"SDL_VIDEODRIVER", "x11"},
            {"SDL_AUDIODRIVER", "dummy"}};
   for (const auto& [key, value] : Env) o.Env[key] = value;
   o.Input = input;

@@ -4,18 +4,18 @@
 // runs.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
-#include <fcntl.h>
 #include <future>
-#include <poll.h>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "ProgramRun.h"
@@ -23,7 +23,8 @@
 namespace {
 
 std::uint32_t Big32(const std::string& d, std::size_t at) {
-  return (std::uint32_t(std::uint8_t(d[at])) << 24) | (std::uint32_t(std::uint8_t(d[at + 1])) << 16) |
+  return (std::uint32_t(std::uint8_t(d[at])) << 24) |
+         (std::uint32_t(std::uint8_t(d[at + 1])) << 16) |
          (std::uint32_t(std::uint8_t(d[at + 2])) << 8) | std::uint8_t(d[at + 3]);
 }
 
@@ -37,14 +38,16 @@ ScreenCount CountScreen(const std::string& d) {
   ScreenCount c;
   if (d.size() < 100) return c;
   const std::uint32_t headerSize = Big32(d, 0), width = Big32(d, 16), height = Big32(d, 20),
-                      bitsPerPixel = Big32(d, 44), bytesPerLine = Big32(d, 48), colours = Big32(d, 76);
+                      bitsPerPixel = Big32(d, 44), bytesPerLine = Big32(d, 48),
+                      colours = Big32(d, 76);
   if (bitsPerPixel != 32) return c;
   const std::size_t base = headerSize + colours * 12ull;
   for (std::uint32_t y = 0; y < height; y += 4)
     for (std::uint32_t x = 0; x < width; x += 4) {
       const std::size_t at = base + y * std::size_t{bytesPerLine} + x * 4ull;
       if (at + 3 >= d.size()) return c;
-      const std::uint32_t bgr = std::uint32_t(std::uint8_t(d[at])) | (std::uint32_t(std::uint8_t(d[at + 1])) << 8) |
+      const std::uint32_t bgr = std::uint32_t(std::uint8_t(d[at])) |
+                                (std::uint32_t(std::uint8_t(d[at + 1])) << 8) |
                                 (std::uint32_t(std::uint8_t(d[at + 2])) << 16);
       if (bgr != 0) ++c.Lit;
       if (bgr == 0xFFFFFF) ++c.White;
@@ -69,8 +72,8 @@ class CVirtualXServer {
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24",
-                                      "-br", "-nolisten", "tcp", "-fbdir", fbdir};
+    std::vector<std::string> args = {"Xvfb", "-displayfd", "3",   "-screen", "0",  "1024x768x24",
+                                     "-br",  "-nolisten",  "tcp", "-fbdir",  fbdir};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -124,8 +127,11 @@ TEST(Window, AFrameReachesTheScreenUnderXvfb) {
   ProgramRunOptions o;
   // The last scene alone: 180 frames, about 2.6 seconds.
   o.Args = {ZOLVI_BINARY_DIR "/tests/zolvi-standin", "--data", dir, "--from", "11"};
-  o.Env = {{"SDL_AUDIODRIVER", "dummy"}, {"SDL_VIDEODRIVER", std::nullopt},
-           {"DISPLAY", server.Display}, {"XAUTHORITY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}};
+  o.Env = {{"SDL_AUDIODRIVER", "dummy"},
+           {"SDL_VIDEODRIVER", std::nullopt},
+           {"DISPLAY", server.Display},
+           {"XAUTHORITY", std::nullopt},
+           {"WAYLAND_DISPLAY", std::nullopt}};
   // Under the leak checker: the X, D-Bus and GL libraries behind a window
   // keep memory to the end by design; the program's own leaks are checked
   // by the runs without a window.
@@ -150,12 +156,17 @@ TEST(Window, AFrameReachesTheScreenUnderXvfb) {
   // through the whole shutdown.
   const std::string program = ZOLVI_BINARY_DIR "/tests/zolvi-standin --data '" + dir + "'";
   o.Args = {"sh", "-c",
-            program + " > '" + dir + "/out' & p=$!; "
-            "for i in $(seq 1200); do grep -qx d '" + dir + "/out' && break; sleep 0.05; done; "
-            "kill -TERM $p; wait $p; s=$?; cat '" + dir + "/out'; exit $s"};
+            program + " > '" + dir +
+                "/out' & p=$!; "
+                "for i in $(seq 1200); do grep -qx d '" +
+                dir +
+                "/out' && break; sleep 0.05; done; "
+                "kill -TERM $p; wait $p; s=$?; cat '" +
+                dir + "/out'; exit $s"};
   const ProgramResult interrupted = RunProgram(o);
   EXPECT_EQ(interrupted.Status, 1) << interrupted.Out << interrupted.Err;
-  EXPECT_EQ(interrupted.Out, "Initializing MIDAS Sound System\nLoading music\na\nb\nc\nd\na\nb\nc\nd\ne\n")
+  EXPECT_EQ(interrupted.Out,
+            "Initializing MIDAS Sound System\nLoading music\na\nb\nc\nd\na\nb\nc\nd\ne\n")
       << interrupted.Err;
 }
 

@@ -80,7 +80,8 @@ TEST(PolyhedronTables, FansGoOnceAroundThirtySquaresTwentyHexagonsTwelveDecagons
   for (const Fan& fan : fans)
     for (int c : fan.Corners) ++kinds[c][fan.Code];
   ASSERT_EQ(kinds.size(), 120u);
-  for (const auto& [corner, count] : kinds) EXPECT_EQ(count, (std::array<int, 3>{1, 1, 1})) << corner;
+  for (const auto& [corner, count] : kinds)
+    EXPECT_EQ(count, (std::array<int, 3>{1, 1, 1})) << corner;
 }
 
 TEST(PolyhedronTables, CornersLieOnTheSphereAndTheBoxIsAbout28) {
@@ -112,7 +113,8 @@ TEST(PolyhedronTables, FacesAreFlatWithCentresAtTheMeanAndNormalsOutward) {
       const V centre = Of(shape[fan.Centre]);
       EXPECT_LT(Length(centre - mean), 1e-4) << fan.Centre;
       const V axis = (centre - PolyhedronCentre) * (1.0 / Length(centre - PolyhedronCentre));
-      for (int c : fan.Corners) EXPECT_NEAR(Dot(Of(shape[c]) - centre, axis), 0.0, 2e-4) << fan.Centre;
+      for (int c : fan.Corners)
+        EXPECT_NEAR(Dot(Of(shape[c]) - centre, axis), 0.0, 2e-4) << fan.Centre;
     }
     for (const CodedFace& f : PolyhedronFaces) {
       const V a = Of(shape[f.A]), b = Of(shape[f.B]), c = Of(shape[f.C]);
@@ -157,7 +159,8 @@ TEST(PolyhedronTables, EdgeLengthsAndCentreDistancesOfBothShapes) {
     EXPECT_EQ(seen[1], 60);
     EXPECT_EQ(seen[2], 60);
     for (const Fan& fan : fans)
-      EXPECT_NEAR(Length(Of(Shapes[s][fan.Centre]) - PolyhedronCentre), distances[s][fan.Code], 1.5e-3);
+      EXPECT_NEAR(Length(Of(Shapes[s][fan.Centre]) - PolyhedronCentre), distances[s][fan.Code],
+                  1.5e-3);
   }
 }
 

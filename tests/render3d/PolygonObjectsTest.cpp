@@ -23,7 +23,7 @@ TEST(CompareDepth, TruncatesTheDepthDifference) {
     float A, B;
     int Expected;
   };
-  const Case cases[] = {{10.2f, 10.9f, 0}, {10.9f, 10.2f, 0}, {10.0f, 11.0f, 1},
+  const Case cases[] = {{10.2f, 10.9f, 0},  {10.9f, 10.2f, 0},  {10.0f, 11.0f, 1},
                         {11.0f, 10.0f, -1}, {-5.5f, 20.0f, 25}, {3.0f, 3.0f, 0}};
   for (const Case& c : cases)
     EXPECT_EQ(CompareDepth(AtDepth(c.A), AtDepth(c.B)), c.Expected) << c.A << " vs " << c.B;
@@ -54,9 +54,9 @@ TEST(AppendIfFacing, KeepsOnlyFacesWithNegativeArea) {
   EXPECT_EQ(list[0].Y2, 20.0f);
   EXPECT_EQ(list[0].Code, 7);
   EXPECT_EQ(list[0].Depth, static_cast<float>(7.0 * static_cast<double>(1.0f / 3.0f)));
-  EXPECT_EQ(AppendIfFacing(list, 1, p0, p2, p1, 7), 1);            // turned away
-  EXPECT_EQ(AppendIfFacing(list, 1, p0, p1, {30, 10, 0}, 7), 1);   // zero area
-  EXPECT_EQ(AppendIfFacing(list, 1, p0, p0, p0, 7), 1);            // a point
+  EXPECT_EQ(AppendIfFacing(list, 1, p0, p2, p1, 7), 1);           // turned away
+  EXPECT_EQ(AppendIfFacing(list, 1, p0, p1, {30, 10, 0}, 7), 1);  // zero area
+  EXPECT_EQ(AppendIfFacing(list, 1, p0, p0, p0, 7), 1);           // a point
 }
 
 TEST(SortByDepth, PutsTheFarthestFirst) {
@@ -140,8 +140,10 @@ TEST_F(ObjectDrawing, PolyhedronShowsItsNearestFaceOnTop) {
     int Morph;
     float X, Y;
   };
-  const Pose poses[] = {{0, 0, 0, 0, 0},          {0.5f, 1.1f, 0, -60, 20},
-                        {2.0f, -0.7f, 50, 20, -30}, {0.9f, 2.4f, 100, 0, 0}};
+  const Pose poses[] = {{0, 0, 0, 0, 0},
+                        {0.5f, 1.1f, 0, -60, 20},
+                        {2.0f, -0.7f, 50, 20, -30},
+                        {0.9f, 2.4f, 100, 0, 0}};
   for (const Pose& p : poses) {
     std::fill(frame.begin(), frame.end(), Background);
     DrawMorphPolyhedron(p.A, p.B, p.Morph, p.X, p.Y, 0.0f, frame.data());
@@ -151,8 +153,11 @@ TEST_F(ObjectDrawing, PolyhedronShowsItsNearestFaceOnTop) {
     int nearest = PolyhedronSquareCentre;
     for (int v = PolyhedronSquareCentre; v < PolyhedronVertexCount; ++v)
       if (projected[v].Z < projected[nearest].Z) nearest = v;
-    const int code = nearest < PolyhedronHexagonCentre ? 0 : nearest < PolyhedronDecagonCentre ? 1 : 2;
-    const int x = static_cast<int>(projected[nearest].X), y = static_cast<int>(projected[nearest].Y);
+    const int code = nearest < PolyhedronHexagonCentre   ? 0
+                     : nearest < PolyhedronDecagonCentre ? 1
+                                                         : 2;
+    const int x = static_cast<int>(projected[nearest].X),
+              y = static_cast<int>(projected[nearest].Y);
     ASSERT_TRUE(x >= 0 && x < ScreenWidth && y >= 0 && y < ScreenHeight);
     EXPECT_EQ(At(x, y), PolyhedronColour(code))
         << "pose " << p.A << "," << p.B << " morph " << p.Morph;

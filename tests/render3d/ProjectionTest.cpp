@@ -86,8 +86,10 @@ double Single(double value) {
 // The rotated X and Y are rounded to 32-bit floats before they are scaled,
 // offset and put in perspective; the depth in the divisor is not rounded.
 TEST(ProjectVertices, RotatedCoordinatesAreRoundedToSingleBeforeThePerspective) {
-  const Vertex3 model[4] = {{23.5781f, -3.77197f, 23.7776f}, {-27.6158f, 9.0323f, 2.0242f},
-                            {140.3f, -14.1421f, 96.25f}, {-0.4831f, 14.1421f, -153.5f}};
+  const Vertex3 model[4] = {{23.5781f, -3.77197f, 23.7776f},
+                            {-27.6158f, 9.0323f, 2.0242f},
+                            {140.3f, -14.1421f, 96.25f},
+                            {-0.4831f, 14.1421f, -153.5f}};
   const float a = -6.72441f, b = -5.24182f, ox = -91.8739f, oy = -58.5514f, oz = -50.4228f;
   Vertex3 out[4];
   ProjectVertices(out, model, 4, a, b, ox, oy, oz);

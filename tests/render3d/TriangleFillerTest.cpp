@@ -40,7 +40,8 @@ class FillerTest : public ::testing::Test {
   bool GuardsIntact() const {
     return std::all_of(memory.begin(), memory.begin() + Guard,
                        [](Pixel16 p) { return p == Background; }) &&
-           std::all_of(memory.end() - Guard, memory.end(), [](Pixel16 p) { return p == Background; });
+           std::all_of(memory.end() - Guard, memory.end(),
+                       [](Pixel16 p) { return p == Background; });
   }
 };
 
@@ -92,8 +93,10 @@ struct OffFrame {
 
 TEST_F(FillerTest, TrianglesOutsideTheFrameChangeNothing) {
   const OffFrame cases[] = {
-      {"above", 10, -50, 200, -1, 100, -30},    {"below", 10, 200, 300, 250, 100, 400},
-      {"left", -50, 10, -1, 100, -30, 190},     {"right", 320, 10, 400, 100, 330, 190},
+      {"above", 10, -50, 200, -1, 100, -30},
+      {"below", 10, 200, 300, 250, 100, 400},
+      {"left", -50, 10, -1, 100, -30, 190},
+      {"right", 320, 10, 400, 100, 330, 190},
       {"far above", 0, -2000000000, 300, -1999999000, 10, -5},
   };
   for (const OffFrame& c : cases) {
@@ -135,7 +138,7 @@ TEST_F(FillerTest, EdgesEnterTheFrameWhereTheyWouldHaveStepped) {
 
 TEST_F(FillerTest, PixelsDoNotDependOnTheVertexOrder) {
   const std::array<int, 6> triangles[] = {
-      {{30, 10, 120, 60, 5, 150}},    {{0, 0, 20, 0, 10, 10}},      {{10, 0, 0, 10, 20, 10}},
+      {{30, 10, 120, 60, 5, 150}},     {{0, 0, 20, 0, 10, 10}},          {{10, 0, 0, 10, 20, 10}},
       {{-30, -20, 350, 90, 100, 260}}, {{200, 199, 250, 150, 319, 199}},
   };
   for (const auto& t : triangles) {

@@ -46,14 +46,21 @@ TEST(TimedDissolveLevels, EndFadeRunsFrom63To1AndNeverReaches0) {
 }
 
 TEST(TitleLevels, AngleSetsTheDissolveLevel) {
-  struct Case { int Angle; int Level; };
+  struct Case {
+    int Angle;
+    int Level;
+  };
   for (const Case c : {Case{180, 0}, Case{0, 63}, Case{112, 19}, Case{108, 21}, Case{126, 12}}) {
     EXPECT_EQ(TitleLevel(c.Angle), c.Level) << "angle " << c.Angle;
   }
 }
 
 TEST(RingPath, QuarterEllipseThenJumpToTheCircleAtStep90) {
-  struct Case { int Step; int X; int Z; };
+  struct Case {
+    int Step;
+    int X;
+    int Z;
+  };
   for (const Case c : {Case{0, 170, 0}, Case{89, 2, 99}, Case{90, 0, 80}, Case{180, -80, 0}}) {
     const RingOffset offset = RingPathOffset(c.Step);
     EXPECT_EQ(offset.X, c.X) << "step " << c.Step;

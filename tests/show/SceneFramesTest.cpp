@@ -27,7 +27,8 @@ void Paint(Pixel16* picture, int pixels, unsigned seed) {
 }
 
 void PaintAlpha(std::uint8_t* alpha, int pixels, unsigned seed) {
-  for (int i = 0; i < pixels; ++i) alpha[i] = static_cast<std::uint8_t>(((i * 40503u + seed) >> 5) % 32);
+  for (int i = 0; i < pixels; ++i)
+    alpha[i] = static_cast<std::uint8_t>(((i * 40503u + seed) >> 5) % 32);
 }
 
 bool FrameEquals(const Pixel16* frame, const Pixel16* expected) {
@@ -77,8 +78,8 @@ class SceneFrames : public ::testing::Test {
 
   static void ClearCues() {
     for (auto* cue : {&CueTitleIn, &CueTitlePulse, &CueTitleHold, &CueTitleFull, &CueSpriteFade,
-                      &CueCredits, &CueSpriteEnter, &CueSpriteDim1, &CueSpriteDim2,
-                      &CueSpriteDim3, &CueSpriteLeave, &CueBoyLeave}) {
+                      &CueCredits, &CueSpriteEnter, &CueSpriteDim1, &CueSpriteDim2, &CueSpriteDim3,
+                      &CueSpriteLeave, &CueBoyLeave}) {
       cue->store(0);
     }
   }
@@ -114,7 +115,8 @@ TEST_F(SceneFrames, TitleSceneFirstFrameIsTheDiscAloneWithTheSpriteOffScreen) {
   DrawTitleFrame();
   for (int row = 0; row < 120; ++row) {
     ASSERT_TRUE(std::equal(OutputFrame + row * 320, OutputFrame + row * 320 + 320,
-                           TitlePicture + row * 320)) << "row " << row;
+                           TitlePicture + row * 320))
+        << "row " << row;
   }
 }
 
@@ -180,8 +182,9 @@ TEST_F(SceneFrames, BoyPictureGrowsToItsLeft180Columns) {
   EXPECT_EQ(Scroller.BoyWidth, 180);
   EXPECT_EQ(Scroller.BoyStart, 0);
   for (int row = 100; row < 200; ++row) {  // below the sprite's rows
-    ASSERT_TRUE(std::equal(OutputFrame + row * 320, OutputFrame + row * 320 + 130,
-                           BoyPicture + row * 320)) << "row " << row;
+    ASSERT_TRUE(
+        std::equal(OutputFrame + row * 320, OutputFrame + row * 320 + 130, BoyPicture + row * 320))
+        << "row " << row;
   }
   CueBoyLeave.store(1);
   DrawScrollerFrame();
@@ -258,7 +261,8 @@ TEST_F(SceneFrames, ScrollTextLeavesTheStripWhiteOnceItHasRunOut) {
 
 TEST_F(SceneFrames, RadialBlurShowsTheUnblurredWindowRightOfTheBlock) {
   StartRadialBlurScene();
-  EXPECT_TRUE(std::all_of(PanelAlpha, PanelAlpha + 115 * 200, [](std::uint8_t a) { return a == 31; }));
+  EXPECT_TRUE(
+      std::all_of(PanelAlpha, PanelAlpha + 115 * 200, [](std::uint8_t a) { return a == 31; }));
   DrawRadialBlurFrame();
   // The first frame draws the panel at level 0: columns 200 to 319 are the
   // window's initial pixels converted.

@@ -11,9 +11,9 @@
 namespace {
 
 std::atomic<std::int32_t>* const AllCues[] = {
-    &CueTitleIn,     &CueTitlePulse, &CueTitleHold,  &CueTitleFull,   &CueSpriteFade, &CueCredits,
-    &CueSpriteEnter, &CueSpriteDim1, &CueSpriteDim2, &CueSpriteDim3,  &CueSpriteLeave,
-    &CueBoyLeave,    &CueScrollerEnd, &CueBlurEnd,   &CueRingsEnd,    &CueMorphEnd};
+    &CueTitleIn,     &CueTitlePulse, &CueTitleHold,  &CueTitleFull,  &CueSpriteFade,  &CueCredits,
+    &CueSpriteEnter, &CueSpriteDim1, &CueSpriteDim2, &CueSpriteDim3, &CueSpriteLeave, &CueBoyLeave,
+    &CueScrollerEnd, &CueBlurEnd,    &CueRingsEnd,   &CueMorphEnd};
 
 void ClearCues() {
   for (auto* cue : AllCues) cue->store(0);

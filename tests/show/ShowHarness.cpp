@@ -2,12 +2,12 @@
 
 #include <png.h>
 
+#include <sys/wait.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <sys/wait.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -23,7 +23,8 @@ std::string ProgramPath() { return ZOLVI_BINARY_DIR "/zolvi"; }
 std::string DataDir() { return ZOLVI_BINARY_DIR "/data"; }
 
 std::string MakeTempDir(const std::string& tag) {
-  std::string pattern = std::filesystem::temp_directory_path().string() + "/zolvi-" + tag + "-XXXXXX";
+  std::string pattern =
+      std::filesystem::temp_directory_path().string() + "/zolvi-" + tag + "-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) return {};
   return pattern;
 }
@@ -42,7 +43,8 @@ std::string ReadWhole(const std::string& path) {
 ProgramRun RunProgram(const std::string& arguments) {
   const std::string dir = MakeTempDir("run");
   const std::string out = dir + "/out", err = dir + "/err";
-  const std::string command = "'" + ProgramPath() + "' " + arguments + " >'" + out + "' 2>'" + err + "'";
+  const std::string command =
+      "'" + ProgramPath() + "' " + arguments + " >'" + out + "' 2>'" + err + "'";
   const int raw = std::system(command.c_str());
   ProgramRun run;
   run.Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -67,7 +69,9 @@ std::string Progress(const std::string& title, char mark, int marks, const std::
 std::string Loose(int stars) { return Progress("RAW24-", '*', stars, "-end"); }
 std::string Packed(int stars) { return Progress("ExtractingRAW-", '*', stars, "-PM.end"); }
 std::string Alpha(int marks) { return Progress("AlphaChannel-", '@', marks, "-done"); }
-std::string Table(const std::string& title, int dots) { return Progress(title, '.', dots, "-done"); }
+std::string Table(const std::string& title, int dots) {
+  return Progress(title, '.', dots, "-done");
+}
 
 }  // namespace
 
@@ -75,14 +79,37 @@ std::vector<std::string> LoadingTranscript() {
   // Stars: one per 1024 pixels of a loose picture, one per 4096 bytes of a
   // pack entry counted down in steps of 3; marks: one per 8 rows.
   const std::string screenLoose = Loose(62), screenPacked = Packed(15);
-  return {screenLoose, Alpha(25), screenLoose, Alpha(25), screenLoose, Alpha(25),
-          screenPacked, Packed(1), Alpha(25), Alpha(9), Packed(1),
-          screenPacked, screenPacked, screenPacked, screenPacked,
-          screenLoose, screenLoose, screenLoose, screenLoose, Loose(22),
-          screenPacked, screenPacked, Loose(9),
-          Table("Converting-", 24), Table("Converting-", 24), Table("Blurring-", 25),
-          Table("Shading-", 32), Table("Shading-", 32), Table("Intensity-", 32),
-          Loose(100), Loose(32)};
+  return {screenLoose,
+          Alpha(25),
+          screenLoose,
+          Alpha(25),
+          screenLoose,
+          Alpha(25),
+          screenPacked,
+          Packed(1),
+          Alpha(25),
+          Alpha(9),
+          Packed(1),
+          screenPacked,
+          screenPacked,
+          screenPacked,
+          screenPacked,
+          screenLoose,
+          screenLoose,
+          screenLoose,
+          screenLoose,
+          Loose(22),
+          screenPacked,
+          screenPacked,
+          Loose(9),
+          Table("Converting-", 24),
+          Table("Converting-", 24),
+          Table("Blurring-", 25),
+          Table("Shading-", 32),
+          Table("Shading-", 32),
+          Table("Intensity-", 32),
+          Loose(100),
+          Loose(32)};
 }
 
 std::vector<std::string> NormalRunTranscript() {
@@ -124,8 +151,8 @@ std::vector<RgbFrame> DecodeFrames(const std::string& video, const std::vector<i
     if (!select.empty()) select += "+";
     select += "eq(n\\," + std::to_string(frame) + ")";
   }
-  const std::string command = "ffmpeg -v error -nostdin -i '" + video + "' -vf \"select='" + select +
-                              "'\" -vsync 0 -f rawvideo -pix_fmt rgb24 pipe:1";
+  const std::string command = "ffmpeg -v error -nostdin -i '" + video + "' -vf \"select='" +
+                              select + "'\" -vsync 0 -f rawvideo -pix_fmt rgb24 pipe:1";
   std::vector<RgbFrame> decoded(frames.size());
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return decoded;

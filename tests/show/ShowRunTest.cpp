@@ -35,13 +35,20 @@ constexpr std::uint32_t LastCueTime = 2944;  // the polyhedron's end
 // sequence table), on the music time position x 128 + row.
 bool EndCueHolds(int scene, std::uint32_t t) {
   switch (scene) {
-    case 1: return 256 <= t && t < 480;    // title comes in
-    case 2: return t >= 640;               // credits
-    case 7: return 1632 <= t && t < 1648;  // scroller ends
-    case 8: return t >= 1920;              // blur ends
-    case 9: return t >= 2384;              // rings end
-    case 10: return t >= LastCueTime;      // polyhedron ends
-    default: return false;
+    case 1:
+      return 256 <= t && t < 480;  // title comes in
+    case 2:
+      return t >= 640;  // credits
+    case 7:
+      return 1632 <= t && t < 1648;  // scroller ends
+    case 8:
+      return t >= 1920;  // blur ends
+    case 9:
+      return t >= 2384;  // rings end
+    case 10:
+      return t >= LastCueTime;  // polyhedron ends
+    default:
+      return false;
   }
 }
 constexpr int FrameCounts[SceneCount] = {0, 0, 60, 61, 61, 61, 0, 0, 0, 0, 180};
@@ -109,7 +116,8 @@ bool SameFrame(const RgbFrame& shown, const RgbFrame& expected) {
 std::string DataCopy(const std::function<void(const std::string&)>& change) {
   const std::string dir = MakeTempDir("data");
   for (const auto& file : fs::directory_iterator(DataDir())) {
-    if (file.is_regular_file()) fs::copy_file(file.path(), dir + "/" + file.path().filename().string());
+    if (file.is_regular_file())
+      fs::copy_file(file.path(), dir + "/" + file.path().filename().string());
   }
   change(dir);
   return dir;
@@ -147,7 +155,8 @@ std::vector<std::uint8_t> FileBytes(const std::string& path) {
 
 std::vector<Pixel16> ToPixels16(const std::uint8_t* rgb, std::size_t pixels) {
   std::vector<Pixel16> out(pixels);
-  for (std::size_t i = 0; i < pixels; ++i) out[i] = ToPixel16(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
+  for (std::size_t i = 0; i < pixels; ++i)
+    out[i] = ToPixel16(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
   return out;
 }
 
@@ -214,8 +223,8 @@ TEST_F(ShowRun, LoadingFillsEveryBufferFromItsSource) {
     int Height;
   };
   const AlphaCase alphas[] = {
-      {"t1.raw", false, DissolveMap1, 320, 200},     {"t2.raw", false, DissolveMap2, 320, 200},
-      {"t3.raw", false, DissolveMap3, 320, 200},     {"godbak.RAW", true, BackdropAlpha, 320, 200},
+      {"t1.raw", false, DissolveMap1, 320, 200},  {"t2.raw", false, DissolveMap2, 320, 200},
+      {"t3.raw", false, DissolveMap3, 320, 200},  {"godbak.RAW", true, BackdropAlpha, 320, 200},
       {"Zolvia.raw", true, SpriteAlpha, 100, 70},
   };
   for (const AlphaCase& c : alphas) {
@@ -307,7 +316,8 @@ TEST_F(ShowRun, WholeShowRecordedFrameByFrame) {
 // scene 1 on still lets through.
 TEST_F(ShowRun, KeyPendingEndsEveryLaterSceneAtItsFirstTest) {
   const std::string dir = MakeTempDir("key");
-  const ProgramRun run = RunProgram("--data '" + DataDir() + "' --key-at 10 --capture '" + dir + "'");
+  const ProgramRun run =
+      RunProgram("--data '" + DataDir() + "' --key-at 10 --capture '" + dir + "'");
   EXPECT_EQ(run.Status, 1) << run.Err;
   EXPECT_EQ(Lines(run.Out), NormalRunTranscript());
 
@@ -355,11 +365,12 @@ TEST_F(ShowRun, LoadingFailuresEndTheRunWithTheirStatus) {
   };
   const Case cases[] = {
       {"a pack that is not a pack",
-       [](const std::string& dir) { std::ofstream(dir + "/zolvi.pm", std::ios::binary) << std::string(64, '\0'); },
+       [](const std::string& dir) {
+         std::ofstream(dir + "/zolvi.pm", std::ios::binary) << std::string(64, '\0');
+       },
        255, upTo(0, "krise!!!! Zolvi er ikke her...")},
-      {"a pack without the pictures",
-       [](const std::string& dir) { fs::remove(dir + "/zolvi.pm"); }, 255,
-       upTo(6, "Error loading texture")},
+      {"a pack without the pictures", [](const std::string& dir) { fs::remove(dir + "/zolvi.pm"); },
+       255, upTo(6, "Error loading texture")},
       {"no font picture", [](const std::string& dir) { fs::remove(dir + "/font.raw"); }, 1,
        upTo(22, "Error loading texture")},
       {"no wide picture", [](const std::string& dir) { fs::remove(dir + "/kvt.raw"); }, 1,

@@ -26,7 +26,9 @@ TEST(ChunkRenderer, HeardPositionIsWithinOneChunkOfTheRowHeard) {
     for (; heard < rendered; heard += 11) {
       ASSERT_TRUE(renderer.HeardPosition(heard, p));
       long long start = (p.Order * 128LL + p.Row) * 5760;
-      long long error = heard < start ? start - heard : heard >= start + 5760 ? heard - start - 5759 : 0;
+      long long error = heard < start           ? start - heard
+                        : heard >= start + 5760 ? heard - start - 5759
+                                                : 0;
       worst = std::max(worst, error);
     }
   }

@@ -24,7 +24,10 @@ TEST_F(KitTest, EachLoadFailureHasItsCode) {
   // A module of another format: the same tune as a plain 4-channel MOD
   // signature would be, here just the start of one.
   std::vector<unsigned char> notXm(1084, 0);
-  notXm[1080] = 'M'; notXm[1081] = '.'; notXm[1082] = 'K'; notXm[1083] = '.';
+  notXm[1080] = 'M';
+  notXm[1081] = '.';
+  notXm[1082] = 'K';
+  notXm[1083] = '.';
   struct Case {
     const char* name;
     std::vector<unsigned char> bytes;
@@ -32,7 +35,8 @@ TEST_F(KitTest, EachLoadFailureHasItsCode) {
   } cases[] = {
       {"empty.xm", {}, KitErrInvalidModule},
       {"text.xm", {'h', 'e', 'l', 'l', 'o', '\n'}, KitErrInvalidModule},
-      {"header-only.xm", std::vector<unsigned char>(xm.begin(), xm.begin() + 40), KitErrInvalidModule},
+      {"header-only.xm", std::vector<unsigned char>(xm.begin(), xm.begin() + 40),
+       KitErrInvalidModule},
       {"mod.xm", notXm, KitErrInvalidModule},
   };
   StartVirtual();
@@ -104,7 +108,9 @@ TEST_F(KitTest, CloseIsSafeTwiceAndFreesWhatIsLeft) {
   EXPECT_TRUE(KitIsOpen());
   KitModule* module = KitLoadModule(path.c_str());
   ASSERT_GE(KitPlayModule(module, 1), 1);
-  ASSERT_EQ(KitSetTimerCallbacks(70000, 1, [] {}, nullptr, nullptr), 1);
+  ASSERT_EQ(KitSetTimerCallbacks(
+                70000, 1, [] {}, nullptr, nullptr),
+            1);
   EXPECT_EQ(KitClose(), 1);
   EXPECT_FALSE(KitIsOpen());
   EXPECT_EQ(KitClose(), 1);

@@ -1,7 +1,7 @@
+#include "display/RefreshClock.h"
 #include "driver/sound/PeriodSplitter.h"
 #include "driver/sound/PositionRing.h"
 #include "driver/sound/RefreshTimer.h"
-#include "display/RefreshClock.h"
 
 #include <array>
 
@@ -18,10 +18,8 @@ TEST(PeriodSplitter, PeriodsAddUpExactly) {
     int periods;
     std::uint64_t total;
   } cases[] = {
-      {48000, 70000, 70, 48000},
-      {48000, 70000, 7000, 4800000},
-      {1000000000, 70000, 70, 1000000000},
-      {44100, 59940, 5994, 4410000},
+      {48000, 70000, 70, 48000},           {48000, 70000, 7000, 4800000},
+      {1000000000, 70000, 70, 1000000000}, {44100, 59940, 5994, 4410000},
       {48000, 60000, 60, 48000},
   };
   for (const Case& c : cases) {

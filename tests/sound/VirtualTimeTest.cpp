@@ -70,7 +70,8 @@ TEST_F(VirtualTime, StatusIsTheRowAtTheRefreshBoundary) {
     // may still be reported: the marker resolution is one render chunk.
     std::uint32_t late = static_cast<std::uint32_t>((frames - 128) / 5760);
     std::uint32_t exact = static_cast<std::uint32_t>(frames / 5760);
-    EXPECT_TRUE(time == exact || time == late) << "refresh " << i << ": " << time << " vs " << exact;
+    EXPECT_TRUE(time == exact || time == late)
+        << "refresh " << i << ": " << time << " vs " << exact;
   }
 }
 

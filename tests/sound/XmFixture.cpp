@@ -28,7 +28,7 @@ void PutPattern(std::vector<unsigned char>& b, int index, const XmFixtureOptions
   for (int row = 0; row < o.Rows; ++row) {
     for (int ch = 0; ch < Channels; ++ch) {
       if (ch == 0 && row % o.NoteEvery == 0) {
-        Put8(data, 0x80 | 0x01 | 0x02);          // note and instrument follow
+        Put8(data, 0x80 | 0x01 | 0x02);                         // note and instrument follow
         Put8(data, 37 + (index * 5 + row / o.NoteEvery) % 24);  // C-4 and up
         Put8(data, 1);
       } else {
@@ -46,15 +46,15 @@ void PutPattern(std::vector<unsigned char>& b, int index, const XmFixtureOptions
 void PutInstrument(std::vector<unsigned char>& b) {
   Put32(b, 263);  // instrument header size
   PutText(b, "square", 22);
-  Put8(b, 0);    // type
-  Put16(b, 1);   // one sample
-  Put32(b, 40);  // sample header size
-  PutZeros(b, 96);       // every note plays sample 0
-  PutZeros(b, 48 + 48);  // envelopes
+  Put8(b, 0);                  // type
+  Put16(b, 1);                 // one sample
+  Put32(b, 40);                // sample header size
+  PutZeros(b, 96);             // every note plays sample 0
+  PutZeros(b, 48 + 48);        // envelopes
   PutZeros(b, 2 + 3 + 3 + 2);  // point counts, sustain and loops, types: off
-  PutZeros(b, 4);        // vibrato
-  Put16(b, 0);           // fadeout
-  PutZeros(b, 22);       // reserved, up to the 263 bytes of the header
+  PutZeros(b, 4);              // vibrato
+  Put16(b, 0);                 // fadeout
+  PutZeros(b, 22);             // reserved, up to the 263 bytes of the header
   // Sample header: an 8-bit square wave, looped forward.
   Put32(b, SampleFrames);
   Put32(b, 0);

@@ -10,8 +10,8 @@ struct XmFixtureOptions {
   int Rows = 128;
   std::vector<std::uint8_t> Orders{0, 1, 2};
   int Restart = 0;
-  int Speed = 6;   // ticks per row
-  int Bpm = 125;   // ticks: Bpm * 2 / 5 per second
+  int Speed = 6;      // ticks per row
+  int Bpm = 125;      // ticks: Bpm * 2 / 5 per second
   int NoteEvery = 4;  // rows between notes
 };
 

@@ -4,7 +4,7 @@
 #include <string>
 
 struct BuilderLines {
-    std::string Polar, Ring, Blur, ShadeToBlack, ShadeToWhite, Intensity;
+  std::string Polar, Ring, Blur, ShadeToBlack, ShadeToWhite, Intensity;
 };
 
 const BuilderLines& BuildAllTables();

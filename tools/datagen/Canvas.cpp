@@ -13,7 +13,8 @@ Rgb MixRgb(Rgb a, Rgb b, double t) {
 Rgb ScaleRgb(Rgb a, double s) { return Rgb{a.R * s, a.G * s, a.B * s}; }
 
 Rgb HexRgb(std::uint32_t rrggbb) {
-  return Rgb{((rrggbb >> 16) & 0xFF) / 255.0, ((rrggbb >> 8) & 0xFF) / 255.0, (rrggbb & 0xFF) / 255.0};
+  return Rgb{((rrggbb >> 16) & 0xFF) / 255.0, ((rrggbb >> 8) & 0xFF) / 255.0,
+             (rrggbb & 0xFF) / 255.0};
 }
 
 double Luma(Rgb c) { return 0.299 * c.R + 0.587 * c.G + 0.114 * c.B; }
@@ -77,7 +78,8 @@ void Canvas::Over(int x, int y, Rgb c, double alpha) {
 }
 
 void PaintMask(Canvas& canvas, const Mask& mask, int x, int y, Rgb colour, double opacity) {
-  PaintMaskWith(canvas, mask, x, y, [&](int, int) { return colour; }, opacity);
+  PaintMaskWith(
+      canvas, mask, x, y, [&](int, int) { return colour; }, opacity);
 }
 
 double CoverFromDistance(double distance, double softness) {

@@ -97,7 +97,8 @@ bool WriteContactSheet(const std::string& path, const std::vector<DataFile>& pic
       }
     }
     if (haveFont) {
-      const std::string label = f.Name + (f.InPack ? (f.Compressed ? "  (pack, NEON)" : "  (pack, stored)") : "");
+      const std::string label =
+          f.Name + (f.InPack ? (f.Compressed ? "  (pack, NEON)" : "  (pack, stored)") : "");
       labels.Draw(text, Utf32(label), p.X, p.Y + f.Height * p.Scale + 13);
     }
   }

@@ -50,7 +50,8 @@ bool Fonts::Open(const std::string& dir) {
 bool WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "wb"));
   if (!f) return false;
-  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f.get()) != bytes.size()) return false;
+  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f.get()) != bytes.size())
+    return false;
   return std::fclose(f.release()) == 0;
 }
 
@@ -77,7 +78,8 @@ bool MakePictures(const std::string& fontDir, std::vector<DataFile>& out, std::s
   out.push_back(Packed("zolvi.raw", PaintSpriteColours(), true));
   say("credits");
   for (int page = 1; page <= 3; ++page) {
-    out.push_back(Packed("credits" + std::to_string(page) + ".RAW", PaintCredits(fonts, page), true));
+    out.push_back(
+        Packed("credits" + std::to_string(page) + ".RAW", PaintCredits(fonts, page), true));
   }
   say("boy picture and scroll font");
   out.push_back(Packed("boy.RAW", PaintBoy(), true));
@@ -113,8 +115,9 @@ bool WriteDataSet(const DataSetOptions& options, std::string& error, const Progr
     }
   }
   // The pack holds its entries in the order the show loads them.
-  static const char* const packOrder[] = {"godbak.RAW",   "Zolvia.raw",   "zolvi.raw", "credits1.RAW", "credits2.RAW",
-                                          "credits3.RAW", "boy.RAW",      "start.RAW", "slutt.RAW"};
+  static const char* const packOrder[] = {"godbak.RAW",   "Zolvia.raw",   "zolvi.raw",
+                                          "credits1.RAW", "credits2.RAW", "credits3.RAW",
+                                          "boy.RAW",      "start.RAW",    "slutt.RAW"};
   std::vector<const DataFile*> entries;
   for (const char* name : packOrder) {
     for (const DataFile& f : pictures) {

@@ -24,8 +24,8 @@ bool MakePictures(const std::string& fontDir, std::vector<DataFile>& out, std::s
 
 struct DataSetOptions {
   std::string OutDir = "data";
-  std::string FontDir;           // empty: the default DejaVu folder
-  std::string ContactSheet;      // empty: none
+  std::string FontDir;       // empty: the default DejaVu folder
+  std::string ContactSheet;  // empty: none
 };
 
 // Writes the loose pictures, "zolvi.pm" and "inzolvi.xm" into OutDir (made

@@ -52,7 +52,8 @@ Canvas PaintDiagonalMap() {
   Canvas c(320, 200);
   for (int y = 0; y < 200; ++y) {
     for (int x = 0; x < 320; ++x) {
-      const double along = (x / 319.0 + y / 199.0) * 0.5;  // 0 at the top left, 1 at the bottom right
+      const double along =
+          (x / 319.0 + y / 199.0) * 0.5;  // 0 at the top left, 1 at the bottom right
       // Turbulence in a frame turned with the wipe, stretched along its front,
       // so that the front tears into tongues rather than stripes.
       const double u = (x - y) * 0.7071, v = (x + y) * 0.7071;
@@ -69,7 +70,7 @@ Canvas PaintCellMap() {
   for (int y = 0; y < 200; ++y) {
     for (int x = 0; x < 320; ++x) {
       const CellSample s = Worley(x / 36.0, y / 36.0, 303U);
-      const double cellLevel = (s.Id >> 8) / 16777216.0;  // one brightness per cell
+      const double cellLevel = (s.Id >> 8) / 16777216.0;      // one brightness per cell
       const double rim = SmoothStep(0.0, 0.22, s.F2 - s.F1);  // dark seams between cells
       const double glow = Clamp(1.0 - s.F1 * 1.3, 0.0, 1.0);  // cells light up from their hearts
       const double grain = (HashUnit(x, y, 304U) - 0.5) * 0.05;

@@ -46,7 +46,8 @@ Mask GlyphMask(TextSetter& font, char32_t ch, int width) {
 }  // namespace
 
 std::vector<std::uint8_t> PaintFontStrip(TextSetter& font) {
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(FontPictureWidth) * FontPictureHeight * 3);
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(FontPictureWidth) * FontPictureHeight *
+                                  3);
   for (std::size_t i = 0; i < bytes.size(); i += 3) {
     bytes[i] = FontBackground[0];
     bytes[i + 1] = FontBackground[1];

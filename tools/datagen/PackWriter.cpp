@@ -25,7 +25,8 @@ bool StampFixedDate(const std::string& path) {
 
 }  // namespace
 
-bool WritePack(const std::string& path, const std::vector<const DataFile*>& entries, std::string& error) {
+bool WritePack(const std::string& path, const std::vector<const DataFile*>& entries,
+               std::string& error) {
   namespace fs = std::filesystem;
   std::error_code ec;
   fs::remove(path, ec);
@@ -48,7 +49,8 @@ bool WritePack(const std::string& path, const std::vector<const DataFile*>& entr
     for (const DataFile* e : entries) {
       if (!ok) break;
       const std::string file = (staging / e->Name).string();
-      if (!WriteFileBytes(file, e->Bytes) || !pack.AddFile(file.c_str(), "", e->Compressed ? 1 : 0)) {
+      if (!WriteFileBytes(file, e->Bytes) ||
+          !pack.AddFile(file.c_str(), "", e->Compressed ? 1 : 0)) {
         error = "cannot add " + e->Name + " to " + path;
         ok = false;
       }

@@ -31,7 +31,8 @@ void PaintStars(Canvas& c, int count, int bottom, std::uint32_t seed) {
     const int x = static_cast<int>(Hash3(i, 1, seed) % static_cast<std::uint32_t>(c.Width));
     const int y = static_cast<int>(Hash3(i, 2, seed) % static_cast<std::uint32_t>(bottom));
     const double b = 0.35 + 0.65 * HashUnit(i, 3, seed);
-    const Rgb tint = MixRgb(Rgb{1, 1, 1}, HashUnit(i, 4, seed) < 0.5 ? HexRgb(0xaac8ff) : HexRgb(0xffe2b0), 0.4);
+    const Rgb tint =
+        MixRgb(Rgb{1, 1, 1}, HashUnit(i, 4, seed) < 0.5 ? HexRgb(0xaac8ff) : HexRgb(0xffe2b0), 0.4);
     c.Over(x, y, tint, b);
     if (b > 0.85) {
       for (int k = 0; k < 4; ++k) {
@@ -86,8 +87,8 @@ TextStyle CaptionStyle(Rgb top, Rgb bottom, double shadow, int spacing) {
   return s;
 }
 
-TextStyle HeadlineStyle(Rgb top, Rgb bottom, Rgb outline, int outlineWidth, Rgb glow, double glowStrength,
-                        double shadow, int spacing) {
+TextStyle HeadlineStyle(Rgb top, Rgb bottom, Rgb outline, int outlineWidth, Rgb glow,
+                        double glowStrength, double shadow, int spacing) {
   TextStyle s;
   s.Top = top;
   s.Bottom = bottom;
@@ -123,9 +124,11 @@ int PaintText(Canvas& c, TextSetter& font, int size, const std::string& utf8, in
   }
   if (style.ShadowStrength > 0) {
     const Mask shadow = BlurMask(DilateMask(letters, style.OutlineWidth), 2);
-    PaintMask(c, shadow, style.ShadowOffset, style.ShadowOffset, Rgb{0, 0, 0}, style.ShadowStrength);
+    PaintMask(c, shadow, style.ShadowOffset, style.ShadowOffset, Rgb{0, 0, 0},
+              style.ShadowStrength);
   }
-  if (style.OutlineWidth > 0) PaintMask(c, DilateMask(letters, style.OutlineWidth), 0, 0, style.Outline);
+  if (style.OutlineWidth > 0)
+    PaintMask(c, DilateMask(letters, style.OutlineWidth), 0, 0, style.Outline);
   const double top = y - cap;
   PaintMaskWith(c, letters, 0, 0, [&](int, int py) {
     return MixRgb(style.Top, style.Bottom, Clamp((py - top) / (cap > 0 ? cap : 1), 0.0, 1.0));

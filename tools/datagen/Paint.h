@@ -24,23 +24,23 @@ void PaintVignette(Canvas& c, double strength);
 void PaintDisc(Canvas& c, double cx, double cy, double radius, Rgb colour, double opacity = 1.0);
 
 struct TextStyle {
-  Rgb Top;                  // fill at the top of the letters
-  Rgb Bottom;               // fill at the baseline
+  Rgb Top;     // fill at the top of the letters
+  Rgb Bottom;  // fill at the baseline
   Rgb Outline{0, 0, 0};
-  int OutlineWidth = 0;     // 0: none
+  int OutlineWidth = 0;  // 0: none
   Rgb Glow{0, 0, 0};
   double GlowStrength = 0;  // 0: none
   int GlowRadius = 5;
   double ShadowStrength = 0;
   int ShadowOffset = 2;
-  int Spacing = 0;          // extra pixels between letters
+  int Spacing = 0;  // extra pixels between letters
 };
 
 // A caption: the fill and a one-pixel drop shadow.
 TextStyle CaptionStyle(Rgb top, Rgb bottom, double shadow, int spacing);
 // A headline: the fill, an outline, a glow behind and a drop shadow.
-TextStyle HeadlineStyle(Rgb top, Rgb bottom, Rgb outline, int outlineWidth, Rgb glow, double glowStrength,
-                        double shadow, int spacing);
+TextStyle HeadlineStyle(Rgb top, Rgb bottom, Rgb outline, int outlineWidth, Rgb glow,
+                        double glowStrength, double shadow, int spacing);
 
 // Sets one line with its baseline at y; x < 0 centres it on the canvas.
 // Returns the left edge used.

@@ -12,7 +12,9 @@ namespace {
 
 double Length(double x, double y) { return std::sqrt(x * x + y * y); }
 
-double CircleDistance(double x, double y, double cx, double cy, double r) { return Length(x - cx, y - cy) - r; }
+double CircleDistance(double x, double y, double cx, double cy, double r) {
+  return Length(x - cx, y - cy) - r;
+}
 
 double EllipseDistance(double x, double y, double cx, double cy, double rx, double ry) {
   // Good enough near the rim for soft edges: the scaled circle distance.
@@ -39,12 +41,18 @@ Rgb Hue(double h) {
   const int i = static_cast<int>(std::floor(x));
   const double f = x - i;
   switch (i) {
-    case 0: return Rgb{1, f, 0};
-    case 1: return Rgb{1 - f, 1, 0};
-    case 2: return Rgb{0, 1, f};
-    case 3: return Rgb{0, 1 - f, 1};
-    case 4: return Rgb{f, 0, 1};
-    default: return Rgb{1, 0, 1 - f};
+    case 0:
+      return Rgb{1, f, 0};
+    case 1:
+      return Rgb{1 - f, 1, 0};
+    case 2:
+      return Rgb{0, 1, f};
+    case 3:
+      return Rgb{0, 1 - f, 1};
+    case 4:
+      return Rgb{f, 0, 1};
+    default:
+      return Rgb{1, 0, 1 - f};
   }
 }
 
@@ -52,10 +60,10 @@ Rgb Hue(double h) {
 double BoyDistance(double x, double y) {
   double d = CircleDistance(x, y, 98, 80, 30);
   d = SmoothMin(d, EllipseDistance(x, y, 110, 98, 20, 14), 6);       // jaw and chin
-  d = SmoothMin(d, CircleDistance(x, y, 128, 86, 5.5), 3);            // nose
-  d = SmoothMin(d, CircleDistance(x, y, 124, 101, 4), 2);             // lips
-  d = SmoothMin(d, CapsuleDistance(x, y, 94, 105, 88, 135, 15), 8);   // neck
-  d = SmoothMin(d, EllipseDistance(x, y, 78, 210, 88, 72), 14);       // shoulders
+  d = SmoothMin(d, CircleDistance(x, y, 128, 86, 5.5), 3);           // nose
+  d = SmoothMin(d, CircleDistance(x, y, 124, 101, 4), 2);            // lips
+  d = SmoothMin(d, CapsuleDistance(x, y, 94, 105, 88, 135, 15), 8);  // neck
+  d = SmoothMin(d, EllipseDistance(x, y, 78, 210, 88, 72), 14);      // shoulders
   // Hair: tufts from the brow over the crown and down the back of the head,
   // thinning out at both ends.
   double angle = Atan2(y - 78, x - 96);
@@ -96,7 +104,8 @@ Canvas PaintBoy() {
   PaintDisc(c, 90, 86, 5.5, HexRgb(0x28325a), 0.7);
   // The show puts white to the right of column 180: fade into it.
   for (int y = 0; y < 200; ++y) {
-    for (int x = 140; x < 320; ++x) c.Ref(x, y) = MixRgb(c.At(x, y), Rgb{1, 1, 1}, SmoothStep(140, 180, x));
+    for (int x = 140; x < 320; ++x)
+      c.Ref(x, y) = MixRgb(c.At(x, y), Rgb{1, 1, 1}, SmoothStep(140, 180, x));
   }
   return c;
 }
@@ -112,7 +121,8 @@ Canvas PaintBackdrop() {
     for (int y = 0; y < 200; ++y) {
       const double above = foot - y;
       if (above < -6) continue;
-      const double a = curtain * (above < 0 ? (6 + above) / 6.0 : Clamp(1.0 - above / 110.0, 0.0, 1.0));
+      const double a =
+          curtain * (above < 0 ? (6 + above) / 6.0 : Clamp(1.0 - above / 110.0, 0.0, 1.0));
       const Rgb colour = MixRgb(HexRgb(0x40ffa0), HexRgb(0x8060ff), Clamp(above / 110.0, 0.0, 1.0));
       Rgb& p = c.Ref(x, y);
       p = Rgb{p.R + colour.R * a * 0.7, p.G + colour.G * a * 0.7, p.B + colour.B * a * 0.7};
@@ -134,7 +144,8 @@ Canvas PaintLogo(Fonts& fonts) {
       c.Ref(x, y) = base;
     }
   }
-  TextStyle big = HeadlineStyle(HexRgb(0xfff0b0), HexRgb(0xc07818), HexRgb(0x1a0c02), 2, HexRgb(0xffc040), 0.45, 0.7, 2);
+  TextStyle big = HeadlineStyle(HexRgb(0xfff0b0), HexRgb(0xc07818), HexRgb(0x1a0c02), 2,
+                                HexRgb(0xffc040), 0.45, 0.7, 2);
   big.GlowRadius = 8;
   big.ShadowOffset = 4;
   PaintText(c, fonts.SansBold, 78, "ZOLVI", -1, 128, big);
@@ -200,7 +211,8 @@ Canvas PaintBackPicture() {
       const double wz = depth * 6.0;
       const double lineZ = std::fabs(wz - std::floor(wz + 0.5)) / (depth * 0.12 + 0.02);
       const double line = Clamp(1.2 - std::fmin(lineX, lineZ), 0.0, 1.0);
-      const Rgb floor = MixRgb(HexRgb(0x2a0638), HexRgb(0x08010e), Clamp((y - Horizon) / 76.0, 0.0, 1.0));
+      const Rgb floor =
+          MixRgb(HexRgb(0x2a0638), HexRgb(0x08010e), Clamp((y - Horizon) / 76.0, 0.0, 1.0));
       const double fade = Clamp((y - Horizon) / 20.0, 0.0, 1.0) * 0.8 + 0.2;
       c.Ref(x, y) = MixRgb(floor, HexRgb(0xff4ad0), line * fade);
     }
@@ -221,7 +233,8 @@ Canvas PaintPanel(Fonts& fonts) {
       c.Ref(x, y) = p;
     }
   }
-  TextStyle letter = HeadlineStyle(Rgb{1, 1, 1}, HexRgb(0xe0f0ff), HexRgb(0x101840), 2, Rgb{}, 0.0, 0.6, 0);
+  TextStyle letter =
+      HeadlineStyle(Rgb{1, 1, 1}, HexRgb(0xe0f0ff), HexRgb(0x101840), 2, Rgb{}, 0.0, 0.6, 0);
   letter.ShadowOffset = 2;
   const char* word[5] = {"Z", "O", "L", "V", "I"};
   for (int i = 0; i < 5; ++i) PaintText(c, fonts.SansBold, 34, word[i], -1, 42 + i * 38, letter);

@@ -12,22 +12,53 @@ namespace datagen {
 namespace {
 
 // Channels, one voice each.
-enum Channel { Kick, Snare, Hat, Crash, Fx, Bass, Pad1, Pad2, Pad3, Lead, Echo, Bell, ChannelCount };
+enum Channel {
+  Kick,
+  Snare,
+  Hat,
+  Crash,
+  Fx,
+  Bass,
+  Pad1,
+  Pad2,
+  Pad3,
+  Lead,
+  Echo,
+  Bell,
+  ChannelCount
+};
 // Instruments, in the order they are written (1-based in the patterns).
-enum Instrument { InKick = 1, InSnare, InClosedHat, InOpenHat, InCrash, InBass, InPad, InLead, InBell, InRiser };
+enum Instrument {
+  InKick = 1,
+  InSnare,
+  InClosedHat,
+  InOpenHat,
+  InCrash,
+  InBass,
+  InPad,
+  InLead,
+  InBell,
+  InRiser
+};
 
 // The music is written in steps of an eighth of a beat; the song's pace
 // (SongPaces) spreads each step over one, two or four rows.
-constexpr int Bar = 32;   // steps per bar: 8 steps a beat, 4 beats
-constexpr int Step = 2;   // steps per sixteenth note
+constexpr int Bar = 32;  // steps per bar: 8 steps a beat, 4 beats
+constexpr int Step = 2;  // steps per sixteenth note
 
 // "A4" -> the XM note number (C-0 is 1).
 int N(const char* name) {
   static const int semis[7] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
   int s = semis[name[0] - 'A'];
   int i = 1;
-  if (name[i] == '#') { ++s; ++i; }
-  if (name[i] == 'b') { --s; ++i; }
+  if (name[i] == '#') {
+    ++s;
+    ++i;
+  }
+  if (name[i] == 'b') {
+    --s;
+    ++i;
+  }
   return (name[i] - '0') * 12 + s + 1;
 }
 
@@ -62,25 +93,23 @@ const Progression Pivot = {"G", "G", "G", "G"};
 struct MelodyNote {
   int StepIndex;  // sixteenth within the four bars, 0..63
   const char* Note;
-  int Length;     // in sixteenths
+  int Length;  // in sixteenths
 };
 using Melody = std::vector<MelodyNote>;
 
 // Over Theme.
 const Melody MelodyA = {{0, "E5", 6},  {6, "D5", 2},  {8, "C5", 4},  {12, "D5", 2}, {14, "E5", 2},
-                        {16, "F5", 6}, {22, "E5", 2}, {24, "C5", 8},
-                        {32, "G5", 6}, {38, "E5", 2}, {40, "C5", 4}, {44, "E5", 4},
-                        {48, "D5", 8}, {56, "B4", 4}, {60, "G4", 4}};
+                        {16, "F5", 6}, {22, "E5", 2}, {24, "C5", 8}, {32, "G5", 6}, {38, "E5", 2},
+                        {40, "C5", 4}, {44, "E5", 4}, {48, "D5", 8}, {56, "B4", 4}, {60, "G4", 4}};
 // Over Lift.
-const Melody MelodyB = {{0, "A4", 4},  {4, "C5", 4},  {8, "F5", 6},  {14, "E5", 2},
-                        {16, "D5", 4}, {20, "B4", 4}, {24, "G4", 4}, {28, "D5", 4},
-                        {32, "E5", 6}, {38, "G5", 2}, {40, "B5", 4}, {44, "G5", 4},
-                        {48, "A5", 8}, {56, "E5", 4}, {60, "C5", 4}};
+const Melody MelodyB = {{0, "A4", 4},  {4, "C5", 4},  {8, "F5", 6},  {14, "E5", 2}, {16, "D5", 4},
+                        {20, "B4", 4}, {24, "G4", 4}, {28, "D5", 4}, {32, "E5", 6}, {38, "G5", 2},
+                        {40, "B5", 4}, {44, "G5", 4}, {48, "A5", 8}, {56, "E5", 4}, {60, "C5", 4}};
 // Over Turn.
-const Melody MelodyC = {{0, "D5", 2},  {2, "F5", 2},  {4, "A5", 4},  {8, "G5", 2},  {10, "F5", 2}, {12, "E5", 4},
-                        {16, "F5", 2}, {18, "A5", 2}, {20, "C6", 4}, {24, "A5", 4}, {28, "G5", 4},
-                        {32, "E5", 2}, {34, "G5", 2}, {36, "C6", 4}, {40, "B5", 2}, {42, "G5", 2}, {44, "E5", 4},
-                        {48, "A5", 12}, {60, "G5", 2}, {62, "E5", 2}};
+const Melody MelodyC = {{0, "D5", 2},  {2, "F5", 2},  {4, "A5", 4},   {8, "G5", 2},  {10, "F5", 2},
+                        {12, "E5", 4}, {16, "F5", 2}, {18, "A5", 2},  {20, "C6", 4}, {24, "A5", 4},
+                        {28, "G5", 4}, {32, "E5", 2}, {34, "G5", 2},  {36, "C6", 4}, {40, "B5", 2},
+                        {42, "G5", 2}, {44, "E5", 4}, {48, "A5", 12}, {60, "G5", 2}, {62, "E5", 2}};
 
 enum class Drums { None, Hats, Four, Groove, HalfTime, Drive, Calm };
 enum class BassLine { None, Long, Eighths, Sixteenths, Half };
@@ -89,24 +118,16 @@ enum class BassLine { None, Long, Eighths, Sixteenths, Half };
 // where a scene needs its rows to pass quickly: the scenes' lengths at 70
 // frames a second are in the comments (a beat is 34 frames).
 const std::vector<SongPace> Paces = {
-    {0, 2},     // disc: 4 bars, 546 frames
-    {448, 4},   // title: 9 bars to position 5, 1229 frames; the hit on a beat of its own
-    {768, 2},   // credits at 640, then the scroller
-    {800, 1},
-    {1120, 4},  // the sprite comes in on three beats
-    {1152, 2},
-    {1216, 1},
-    {1344, 2},  // the sprite slides out
-    {1408, 1},
-    {1536, 2},  // the boy leaves; the scroller has run 1533 frames at 1632
-    {1568, 1},
-    {1632, 2},  // radial blur: 4 bars, 546 frames
-    {1856, 1},
-    {1920, 2},  // rings: 6 bars, 820 frames (the swing in and two turns)
-    {2224, 1},
-    {2384, 2},  // polyhedron: 18 beats, 615 frames (its way across the screen)
-    {2400, 1},
-    {2944, 4},  // the end
+    {0, 2},                // disc: 4 bars, 546 frames
+    {448, 4},              // title: 9 bars to position 5, 1229 frames; the hit on a beat of its own
+    {768, 2},              // credits at 640, then the scroller
+    {800, 1},  {1120, 4},  // the sprite comes in on three beats
+    {1152, 2}, {1216, 1}, {1344, 2},  // the sprite slides out
+    {1408, 1}, {1536, 2},             // the boy leaves; the scroller has run 1533 frames at 1632
+    {1568, 1}, {1632, 2},             // radial blur: 4 bars, 546 frames
+    {1856, 1}, {1920, 2},             // rings: 6 bars, 820 frames (the swing in and two turns)
+    {2224, 1}, {2384, 2},  // polyhedron: 18 beats, 615 frames (its way across the screen)
+    {2400, 1}, {2944, 4},  // the end
 };
 
 constexpr int SongRowCount = SongOrders * SongRows;
@@ -145,7 +166,9 @@ class Grid {
   Grid() {
     for (int i = 0; i < SongOrders; ++i) patterns_.emplace_back(SongRows, ChannelCount);
   }
-  XmCell& At(int row, int ch) { return patterns_[static_cast<std::size_t>(row / SongRows)].At(row % SongRows, ch); }
+  XmCell& At(int row, int ch) {
+    return patterns_[static_cast<std::size_t>(row / SongRows)].At(row % SongRows, ch);
+  }
   std::vector<XmPattern>& Patterns() { return patterns_; }
 
  private:
@@ -171,7 +194,9 @@ class Writer {
   void Off(int row, int ch) {
     if (row >= 0 && row < steps_ && Cell(row, ch).Note == 0) Put(row, ch, XmKeyOff, 0, -1);
   }
-  void Hit(int row, int ch, int instrument, int volume) { Put(row, ch, N("C4"), instrument, volume); }
+  void Hit(int row, int ch, int instrument, int volume) {
+    Put(row, ch, N("C4"), instrument, volume);
+  }
 
   void DrumPart(Drums style, int from, int to) {
     for (int row = from; row < to; ++row) {
@@ -181,18 +206,23 @@ class Writer {
         case Drums::None:
           break;
         case Drums::Hats:  // quiet eighths that grow towards `to`
-          if (row % 4 == 0) Hit(row, Hat, InClosedHat, 8 + (row - from) * 22 / (to - from) + (beat ? 0 : 6));
+          if (row % 4 == 0)
+            Hit(row, Hat, InClosedHat, 8 + (row - from) * 22 / (to - from) + (beat ? 0 : 6));
           break;
         case Drums::Four:
           if (beat) Hit(row, Kick, InKick, 64);
-          if (row % 8 == 4) Hit(row, Hat, InClosedHat, 34);
-          else if (row % 2 == 0) Hit(row, Hat, InClosedHat, 14);
+          if (row % 8 == 4)
+            Hit(row, Hat, InClosedHat, 34);
+          else if (row % 2 == 0)
+            Hit(row, Hat, InClosedHat, 14);
           break;
         case Drums::Groove:
           if (beat || inBar == 30) Hit(row, Kick, InKick, inBar == 30 ? 44 : 64);
           if (inBar == 8 || inBar == 24) Hit(row, Snare, InSnare, 56);
-          if (row % 8 == 4) Hit(row, Hat, InOpenHat, 26);
-          else if (row % 2 == 0) Hit(row, Hat, InClosedHat, beat ? 30 : 18);
+          if (row % 8 == 4)
+            Hit(row, Hat, InOpenHat, 26);
+          else if (row % 2 == 0)
+            Hit(row, Hat, InClosedHat, beat ? 30 : 18);
           break;
         case Drums::HalfTime:
           if (inBar == 0 || inBar == 20) Hit(row, Kick, InKick, 64);
@@ -203,8 +233,10 @@ class Writer {
           if (beat || inBar == 14 || inBar == 30) Hit(row, Kick, InKick, beat ? 64 : 48);
           if (inBar == 8 || inBar == 24) Hit(row, Snare, InSnare, 60);
           if (inBar == 28 && (row / Bar) % 2 == 1) Hit(row, Snare, InSnare, 36);
-          if (row % 8 == 4) Hit(row, Hat, InOpenHat, 30);
-          else if (row % 2 == 0) Hit(row, Hat, InClosedHat, 22 + (row % 4 == 0 ? 8 : 0));
+          if (row % 8 == 4)
+            Hit(row, Hat, InOpenHat, 30);
+          else if (row % 2 == 0)
+            Hit(row, Hat, InClosedHat, 22 + (row % 4 == 0 ? 8 : 0));
           break;
         case Drums::Calm:
           if (inBar == 0 || inBar == 16) Hit(row, Kick, InKick, 40);
@@ -244,7 +276,9 @@ class Writer {
           if (inBar % 4 == 3) Off(row, Bass);
           break;
         case BassLine::Sixteenths:
-          if (inBar % 2 == 0) Put(row, Bass, root + ((inBar / 2) % 4 == 2 ? 12 : 0), InBass, inBar % 8 == 0 ? 56 : 40);
+          if (inBar % 2 == 0)
+            Put(row, Bass, root + ((inBar / 2) % 4 == 2 ? 12 : 0), InBass,
+                inBar % 8 == 0 ? 56 : 40);
           break;
         case BassLine::Half:
           if (inBar == 0 || inBar == 16) Put(row, Bass, root, InBass, 52);
@@ -328,25 +362,37 @@ class Writer {
 // The sections in song order, each from the row of its cue; the comments
 // give the scene and the cues that fall in it (step numbers within the section).
 enum class Part {
-  Intro, TitleEntry, TitleHit, TitleFull, Credits, Scroller, SpriteStays, SpriteLeaves,
-  BoyLeaves, Blur, Rings, Polyhedron, Ending
+  Intro,
+  TitleEntry,
+  TitleHit,
+  TitleFull,
+  Credits,
+  Scroller,
+  SpriteStays,
+  SpriteLeaves,
+  BoyLeaves,
+  Blur,
+  Rings,
+  Polyhedron,
+  Ending
 };
 struct SectionStart {
   Part What;
   int FirstRow;
 };
 const SectionStart Sections[] = {
-    {Part::Intro, 0},           {Part::TitleEntry, 256},   {Part::TitleHit, 480},
-    {Part::TitleFull, 512},     {Part::Credits, 640},      {Part::Scroller, 768},
-    {Part::SpriteStays, 1152},  {Part::SpriteLeaves, 1344}, {Part::BoyLeaves, 1536},
-    {Part::Blur, 1632},         {Part::Rings, 1920},       {Part::Polyhedron, 2384},
+    {Part::Intro, 0},          {Part::TitleEntry, 256},    {Part::TitleHit, 480},
+    {Part::TitleFull, 512},    {Part::Credits, 640},       {Part::Scroller, 768},
+    {Part::SpriteStays, 1152}, {Part::SpriteLeaves, 1344}, {Part::BoyLeaves, 1536},
+    {Part::Blur, 1632},        {Part::Rings, 1920},        {Part::Polyhedron, 2384},
     {Part::Ending, 2944},
 };
 
 void Compose(Part part, Writer& w) {
   const int all = w.Steps();
   switch (part) {
-    case Part::Intro:  // under the disc: the pad, bells, then the bass, hats and a riser into the title
+    case Part::Intro:  // under the disc: the pad, bells, then the bass, hats and a riser into the
+                       // title
       w.PadPart(Dawn, 0, all, 52);
       w.BellPart(Dawn, 16, 64, 8, 30);
       w.BellPart(Dawn, 64, all, 4, 28);
@@ -388,7 +434,8 @@ void Compose(Part part, Writer& w) {
       w.BellPart(Lift, 0, all, 4, 22);
       w.LeadPart(MelodyB, 0, 64, all, 42);
       break;
-    case Part::Scroller:  // the sprite slides in at 96 and dips at 104, 112 and the next section's 0
+    case Part::Scroller:  // the sprite slides in at 96 and dips at 104, 112 and the next section's
+                          // 0
       w.CrashAt(0, 40);
       w.DrumPart(Drums::Groove, 0, 96);
       w.BassPart(Lift, BassLine::Eighths, 0, 96);

@@ -11,14 +11,14 @@ namespace {
 
 constexpr double Cx = 50.0, Cy = 35.0;  // planet centre
 constexpr double Radius = 24.0;
-constexpr double Tilt = -0.28;         // ring tilt, radians
+constexpr double Tilt = -0.28;  // ring tilt, radians
 constexpr double RingInner = 31.0, RingOuter = 47.0, RingFlat = 0.27;
 
 struct SpritePoint {
-  double Planet;    // coverage of the planet
-  double Ring;      // coverage of the ring in front of or beside the planet
-  double RingR;     // distance along the ring plane, for its bands
-  double Nx, Ny;    // planet surface point, -1..1
+  double Planet;  // coverage of the planet
+  double Ring;    // coverage of the ring in front of or beside the planet
+  double RingR;   // distance along the ring plane, for its bands
+  double Nx, Ny;  // planet surface point, -1..1
 };
 
 SpritePoint Sample(double x, double y) {
@@ -70,7 +70,8 @@ Canvas PaintSpriteColours() {
         const double lat = s.Ny + 0.12 * s.Nx + (Fbm(x / 9.0, y / 3.0, 3, 51U) - 0.5) * 0.25;
         const double t = (lat + 1.0) * 3.5;
         const int i = static_cast<int>(std::floor(t));
-        Rgb gas = MixRgb(bands[((i % 4) + 4) % 4], bands[(((i + 1) % 4) + 4) % 4], SmoothStep(0.3, 0.7, t - i));
+        Rgb gas = MixRgb(bands[((i % 4) + 4) % 4], bands[(((i + 1) % 4) + 4) % 4],
+                         SmoothStep(0.3, 0.7, t - i));
         const double nz = std::sqrt(Clamp(1.0 - s.Nx * s.Nx - s.Ny * s.Ny, 0.0, 1.0));
         const double light = Clamp(-0.55 * s.Nx - 0.45 * s.Ny + 0.7 * nz, 0.0, 1.0);
         gas = ScaleRgb(gas, 0.25 + 0.95 * light);
@@ -80,7 +81,9 @@ Canvas PaintSpriteColours() {
       }
       if (s.Ring > 0) {
         const double stripe = 0.75 + 0.25 * Sine(s.RingR * 1.9);
-        Rgb ring = ScaleRgb(MixRgb(HexRgb(0xf6e2b0), HexRgb(0xc08a50), (s.RingR - RingInner) / (RingOuter - RingInner)), stripe);
+        Rgb ring = ScaleRgb(MixRgb(HexRgb(0xf6e2b0), HexRgb(0xc08a50),
+                                   (s.RingR - RingInner) / (RingOuter - RingInner)),
+                            stripe);
         colour = MixRgb(colour, ring, s.Planet > 0 ? s.Ring : 1.0);
       }
       c.Ref(x, y) = colour;

@@ -25,9 +25,14 @@ constexpr int TonalRelativeNote = 36;
 // milliseconds so that the rounding is the same everywhere.
 std::uint16_t Ticks(int ms) { return static_cast<std::uint16_t>((ms * SongTempo + 1250) / 2500); }
 // The fade-out step per tick that silences a released note over `ms`.
-std::uint16_t FadeoutOver(int ms) { return static_cast<std::uint16_t>((65536LL * 2500 + ms * SongTempo / 2) / (ms * SongTempo)); }
+std::uint16_t FadeoutOver(int ms) {
+  return static_cast<std::uint16_t>((65536LL * 2500 + ms * SongTempo / 2) / (ms * SongTempo));
+}
 // The vibrato rate (256 steps a cycle, one step per tick) for centiHz cycles a second.
-std::uint8_t VibratoRate(int centiHz) { return static_cast<std::uint8_t>((centiHz * 256LL * 25 + 500LL * SongTempo) / (1000LL * SongTempo)); }
+std::uint8_t VibratoRate(int centiHz) {
+  return static_cast<std::uint8_t>((centiHz * 256LL * 25 + 500LL * SongTempo) /
+                                   (1000LL * SongTempo));
+}
 
 // White noise from the project's hash, in [-1, 1).
 double Noise(int i, std::uint32_t seed) { return HashUnit(i, 0, seed) * 2.0 - 1.0; }
@@ -71,7 +76,8 @@ std::vector<double> SawLoop(int length, const std::vector<int>& cyclesPerVoice, 
       const double amp = 1.0 / h / (1.0 + (h / rolloff) * (h / rolloff));
       const long long step = cycles * h;
       // A fixed phase offset per voice keeps the voices from starting in step.
-      const long long phase0 = static_cast<long long>(Hash3(static_cast<int>(v), h, 11U) % static_cast<std::uint32_t>(length));
+      const long long phase0 = static_cast<long long>(Hash3(static_cast<int>(v), h, 11U) %
+                                                      static_cast<std::uint32_t>(length));
       for (int i = 0; i < length; ++i) {
         const long long idx = (phase0 + step * i) % length;
         out[static_cast<std::size_t>(i)] += amp * table[static_cast<std::size_t>(idx)];
@@ -150,11 +156,13 @@ std::vector<double> Cymbal(int n, double decayPerSecond, std::uint32_t seed) {
 }  // namespace
 
 XmInstrument MakeClosedHat() {
-  return Instrument("closed hat", Cymbal(static_cast<int>(DrumRate * 0.09), 60.0, 3U), 0.6, DrumRelativeNote);
+  return Instrument("closed hat", Cymbal(static_cast<int>(DrumRate * 0.09), 60.0, 3U), 0.6,
+                    DrumRelativeNote);
 }
 
 XmInstrument MakeOpenHat() {
-  return Instrument("open hat", Cymbal(static_cast<int>(DrumRate * 0.45), 9.0, 4U), 0.55, DrumRelativeNote);
+  return Instrument("open hat", Cymbal(static_cast<int>(DrumRate * 0.45), 9.0, 4U), 0.55,
+                    DrumRelativeNote);
 }
 
 XmInstrument MakeCrash() {
@@ -231,7 +239,9 @@ XmInstrument MakeBell() {
     const double factor = Exp2(-decays[k] / rate);
     double amp = weights[k];
     for (int i = 0; i < n; ++i) {
-      w[static_cast<std::size_t>(i)] += amp * table[static_cast<std::size_t>((static_cast<long long>(i) * harmonics[k]) % Period)];
+      w[static_cast<std::size_t>(i)] +=
+          amp *
+          table[static_cast<std::size_t>((static_cast<long long>(i) * harmonics[k]) % Period)];
       amp *= factor;
     }
   }

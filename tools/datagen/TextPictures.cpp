@@ -43,7 +43,8 @@ Canvas PaintTitle(Fonts& fonts) {
   PaintHills(c, 186, 26, HexRgb(0x1c0b22), 14U, 60.0);
   PaintVignette(c, 0.5);
 
-  TextStyle big = HeadlineStyle(HexRgb(0xfff4c8), HexRgb(0xf0a040), HexRgb(0x2a0a20), 2, HexRgb(0xff9040), 0.55, 0.6, 4);
+  TextStyle big = HeadlineStyle(HexRgb(0xfff4c8), HexRgb(0xf0a040), HexRgb(0x2a0a20), 2,
+                                HexRgb(0xff9040), 0.55, 0.6, 4);
   big.GlowRadius = 7;
   big.ShadowOffset = 3;
   PaintText(c, fonts.SerifBold, 58, "ZOLVI", -1, 84, big);
@@ -61,15 +62,27 @@ Canvas PaintCredits(Fonts& fonts, int page) {
     const char* Lines[4];
   };
   static const Page pages[3] = {
-      {0x06132b, 0x0d3b66, 0x1b8a9c, 0x7fe0ff, 0x9fe8ff,
+      {0x06132b,
+       0x0d3b66,
+       0x1b8a9c,
+       0x7fe0ff,
+       0x9fe8ff,
        "THE PROGRAM",
        {"zolvi: eleven scenes, one song", "320 x 200 in 16-bit colour",
         "every frame drawn in software", "the music calls every cue"}},
-      {0x1a0b2e, 0x4a1d6b, 0xb0489a, 0xff9ee0, 0xffc0ec,
+      {0x1a0b2e,
+       0x4a1d6b,
+       0xb0489a,
+       0xff9ee0,
+       0xffc0ec,
        "ITS PARTS",
        {"sound kit: XM playback and the frame timer", "pack archive with NEON compression",
         "colour tables, dissolves and blends", "polar maps, the ring and its scroller"}},
-      {0x0b1f14, 0x1f5a3a, 0x9fc25a, 0xe0ff9a, 0xeaffb8,
+      {0x0b1f14,
+       0x1f5a3a,
+       0x9fc25a,
+       0xe0ff9a,
+       0xeaffb8,
        "AND MORE",
        {"radial blur over a wide picture", "flat-shaded rings and a polyhedron",
         "pmtool builds and checks packs", "datagen paints these pictures"}},
@@ -115,8 +128,8 @@ Canvas PaintEnd(Fonts& fonts) {
   }
   PaintVignette(c, 0.6);
 
-  const TextStyle big =
-      HeadlineStyle(HexRgb(0xf8f4ff), HexRgb(0x9ab4ff), HexRgb(0x02040c), 1, HexRgb(0x4060c0), 0.5, 0.6, 6);
+  const TextStyle big = HeadlineStyle(HexRgb(0xf8f4ff), HexRgb(0x9ab4ff), HexRgb(0x02040c), 1,
+                                      HexRgb(0x4060c0), 0.5, 0.6, 6);
   PaintText(c, fonts.SerifBold, 40, "THE END", 28, 96, big);
   const TextStyle small = CaptionStyle(HexRgb(0xc8d4ff), HexRgb(0x8ea4e0), 0.6, 1);
   PaintText(c, fonts.Sans, 11, "zolvi has played its last scene", 30, 120, small);

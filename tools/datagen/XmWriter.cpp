@@ -18,7 +18,8 @@ class ByteSink {
   }
   // A fixed-size text field, padded with the given byte.
   void Text(const std::string& s, std::size_t size, std::uint8_t pad = 0) {
-    for (std::size_t i = 0; i < size; ++i) U8(i < s.size() ? static_cast<unsigned char>(s[i]) : pad);
+    for (std::size_t i = 0; i < size; ++i)
+      U8(i < s.size() ? static_cast<unsigned char>(s[i]) : pad);
   }
   void Zeros(std::size_t n) { Bytes.insert(Bytes.end(), n, 0); }
 };
@@ -40,12 +41,13 @@ void WriteInstrument(ByteSink& out, const XmInstrument& ins) {
     out.U16(used ? ins.VolumeEnvelope[static_cast<std::size_t>(i)].Value : 0);
   }
   out.Zeros(48);  // panning envelope, unused
-  const int points = static_cast<int>(ins.VolumeEnvelope.size() > 12 ? 12 : ins.VolumeEnvelope.size());
+  const int points =
+      static_cast<int>(ins.VolumeEnvelope.size() > 12 ? 12 : ins.VolumeEnvelope.size());
   out.U8(points);
   out.U8(0);
   out.U8(ins.VolumeSustain < 0 ? 0 : ins.VolumeSustain);
-  out.U8(0);  // volume loop start
-  out.U8(0);  // volume loop end
+  out.U8(0);     // volume loop start
+  out.U8(0);     // volume loop end
   out.Zeros(3);  // panning sustain and loop
   int volumeType = points > 0 ? 1 : 0;
   if (points > 0 && ins.VolumeSustain >= 0) volumeType |= 2;
@@ -132,7 +134,8 @@ std::vector<std::uint8_t> WriteXm(const XmModule& m) {
   out.U16(1);  // linear frequency table
   out.U16(static_cast<std::uint32_t>(m.Speed));
   out.U16(static_cast<std::uint32_t>(m.Tempo));
-  for (int i = 0; i < 256; ++i) out.U8(i < static_cast<int>(m.Orders.size()) ? m.Orders[static_cast<std::size_t>(i)] : 0);
+  for (int i = 0; i < 256; ++i)
+    out.U8(i < static_cast<int>(m.Orders.size()) ? m.Orders[static_cast<std::size_t>(i)] : 0);
 
   for (const XmPattern& p : m.Patterns) {
     const std::vector<std::uint8_t> packed = PackPatternData(p);

@@ -10,7 +10,9 @@ namespace datagen {
 constexpr std::uint8_t XmKeyOff = 97;
 
 // Volume column byte that sets a volume of 0..64.
-constexpr std::uint8_t XmVolume(int v) { return static_cast<std::uint8_t>(0x10 + (v < 0 ? 0 : (v > 64 ? 64 : v))); }
+constexpr std::uint8_t XmVolume(int v) {
+  return static_cast<std::uint8_t>(0x10 + (v < 0 ? 0 : (v > 64 ? 64 : v)));
+}
 
 struct XmCell {
   std::uint8_t Note = 0;        // 0 none, 1 = C-0 .. 96 = B-7, 97 key off
@@ -60,8 +62,8 @@ struct XmModule {
   std::string Name;
   std::string Tracker = "zolvi datagen";
   int Channels = 8;
-  int Speed = 6;   // ticks per row
-  int Tempo = 125; // beats per minute
+  int Speed = 6;    // ticks per row
+  int Tempo = 125;  // beats per minute
   int Restart = 0;
   std::vector<std::uint8_t> Orders;
   std::vector<XmPattern> Patterns;

@@ -224,8 +224,8 @@ RingModel BuildRings() {
     for (int k = 0; k < 19; ++k) {
       const double theta = 2.0 * Pi * k / 19.0;
       for (int j = 0; j < 4; ++j)
-        rings.Vertices[ring].push_back({RingCentre[0] + r[j] * std::sin(theta), y[j],
-                                        RingCentre[2] + r[j] * std::cos(theta)});
+        rings.Vertices[ring].push_back(
+            {RingCentre[0] + r[j] * std::sin(theta), y[j], RingCentre[2] + r[j] * std::cos(theta)});
     }
   }
   for (int k = 0; k < 19; ++k) {
@@ -244,9 +244,10 @@ bool GenerateObjectTables(std::string& out, std::string& error) {
   if (!BuildPolyhedron(poly, error)) return false;
   const RingModel rings = BuildRings();
 
-  out = "// Written by tools/geomgen (build target regenerate_object_tables); do not edit.\n"
-        "// Coordinates are rounded to four decimals.\n"
-        "#include \"render3d/ObjectTables.h\"\n\n";
+  out =
+      "// Written by tools/geomgen (build target regenerate_object_tables); do not edit.\n"
+      "// Coordinates are rounded to four decimals.\n"
+      "#include \"render3d/ObjectTables.h\"\n\n";
   out += "const Vertex3 PolyhedronShapeA[PolyhedronVertexCount] = {\n";
   WriteVertices(out, poly.ShapeA, "   ");
   out += "};\n\nconst Vertex3 PolyhedronShapeB[PolyhedronVertexCount] = {\n";

@@ -10,19 +10,19 @@ namespace geomgen {
 using Vec3 = std::array<double, 3>;
 
 struct FanFace {
-  int Centre;                 // index of the centre vertex
-  std::vector<int> Corners;   // corners in outward (counter-clockwise from outside) order
-  int Code;                   // 0 square, 1 hexagon, 2 decagon
+  int Centre;                // index of the centre vertex
+  std::vector<int> Corners;  // corners in outward (counter-clockwise from outside) order
+  int Code;                  // 0 square, 1 hexagon, 2 decagon
 };
 
 struct PolyhedronModel {
-  std::vector<Vec3> ShapeA;   // 182 vertices: 120 corners, 62 face centres
+  std::vector<Vec3> ShapeA;  // 182 vertices: 120 corners, 62 face centres
   std::vector<Vec3> ShapeB;
   std::vector<FanFace> Fans;  // 62 faces in ascending order of their centre
 };
 
 struct RingModel {
-  std::vector<Vec3> Vertices[3];        // outer, middle, inner
+  std::vector<Vec3> Vertices[3];          // outer, middle, inner
   std::vector<std::array<int, 3>> Faces;  // the same for every ring
 };
 

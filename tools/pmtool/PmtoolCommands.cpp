@@ -3,12 +3,12 @@
 #include "EntryNames.h"
 #include "archive/PackArchive.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
-#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
+#include <set>
 
 namespace {
 
@@ -43,8 +43,9 @@ bool OpenExisting(CPackArchive& pack, const std::string& archive) {
 
 bool OpenForEditing(CPackArchive& pack, const std::string& archive) {
   if (!pack.Open(archive.c_str())) {
-    Complain(archive + (Exists(archive) ? ": " + WhyNotOpened(archive)
-                                        : ": cannot create the archive (is the directory writable?)"));
+    Complain(archive + (Exists(archive)
+                            ? ": " + WhyNotOpened(archive)
+                            : ": cannot create the archive (is the directory writable?)"));
     return false;
   }
   if (pack.IsReadOnly()) {
@@ -87,7 +88,8 @@ bool WriteFileIn(const std::string& directory, const std::string& name, const st
 // Why `file` cannot be added, or empty when it can be read as a file.
 std::string WhyNotAddable(const std::string& file) {
   struct stat st {};
-  if (::stat(file.c_str(), &st) != 0) return errno == ENOENT ? "no such file" : std::strerror(errno);
+  if (::stat(file.c_str(), &st) != 0)
+    return errno == ENOENT ? "no such file" : std::strerror(errno);
   if (!S_ISREG(st.st_mode)) return "not a regular file";
   if (::access(file.c_str(), R_OK) != 0) return std::strerror(errno);
   return {};
@@ -122,15 +124,17 @@ int AddCommand(const std::string& archive, const PmtoolOptions& options, std::FI
   for (const std::string& file : options.Operands) {
     const std::string name = EntryNameForPath(file);
     if (pack.FindEntry(name.c_str()) >= 0)
-      Complain(std::string("warning: ") + archive + " already holds " + name + "; the new entry stays hidden behind it (remove the old one first)");
+      Complain(std::string("warning: ") + archive + " already holds " + name +
+               "; the new entry stays hidden behind it (remove the old one first)");
     std::fprintf(stderr, "pmtool: adding %s%s", file.c_str(), options.Compress ? " " : "");
     std::fflush(stderr);
     const int added = pack.AddFile(file.c_str(), options.Extra.c_str(), options.Compress ? 1 : 0);
     std::fflush(stdout);  // the compressor's dots
     std::fputc('\n', stderr);
     if (!added) {
-      Complain("cannot add " + file + ": " + archive +
-               " could not be rewritten (disk full, or its directory not writable?); it is unchanged");
+      Complain(
+          "cannot add " + file + ": " + archive +
+          " could not be rewritten (disk full, or its directory not writable?); it is unchanged");
       if (pack.WasCreated() && pack.GetEntries()->GetCount() == 0) {
         pack.Close();
         ::unlink(archive.c_str());  // created just now for this: nothing to keep
@@ -155,14 +159,18 @@ int ExtractCommand(const std::string& archive, const PmtoolOptions& options, std
     const CPackEntryList& entries = *pack.GetEntries();
     for (std::uint32_t i = 0; i < entries.GetCount(); ++i) {
       const std::string& name = entries.At(static_cast<int>(i))->Name;
-      if (seen.insert(name).second) names.push_back(name);
-      else Complain(std::string("warning: skipping a second entry named ") + name + " (only the first is ever read)");
+      if (seen.insert(name).second)
+        names.push_back(name);
+      else
+        Complain(std::string("warning: skipping a second entry named ") + name +
+                 " (only the first is ever read)");
     }
   }
   int status = 0;
   for (const std::string& name : names) {
     if (!IsSafeEntryName(name)) {
-      Complain(std::string("refusing to extract \"") + name + "\": not a plain file name (it could write outside " + options.Directory + ")");
+      Complain(std::string("refusing to extract \"") + name +
+               "\": not a plain file name (it could write outside " + options.Directory + ")");
       status = 1;
       continue;
     }
@@ -177,7 +185,8 @@ int ExtractCommand(const std::string& archive, const PmtoolOptions& options, std
       status = 1;
       continue;
     }
-    if (!WriteFileIn(options.Directory, name, data.get(), static_cast<std::size_t>(pack.GetEntrySize(name.c_str())))) {
+    if (!WriteFileIn(options.Directory, name, data.get(),
+                     static_cast<std::size_t>(pack.GetEntrySize(name.c_str())))) {
       Complain(std::string("cannot write ") + name + " in " + options.Directory);
       status = 1;
     }
@@ -228,8 +237,9 @@ int RemoveCommand(const std::string& archive, const PmtoolOptions& options, std:
     const int removed = pack.RemoveEntry(name.c_str());
     std::fflush(stdout);
     if (!removed) {
-      Complain(std::string("cannot remove ") + name + ": " + archive +
-               " could not be rewritten (disk full, or its directory not writable?); it is unchanged");
+      Complain(
+          std::string("cannot remove ") + name + ": " + archive +
+          " could not be rewritten (disk full, or its directory not writable?); it is unchanged");
       return 1;
     }
   }
@@ -248,10 +258,11 @@ int CheckCommand(const std::string& archive, const PmtoolOptions&, std::FILE* ou
     std::fprintf(out, "%s\t%s\n", ok ? "ok" : "DAMAGED", e.Name.c_str());
   }
   if (damaged) {
-    std::fprintf(stderr, "pmtool: %s: %u of %u entries do not decode to their size\n", archive.c_str(),
-                 damaged, entries.GetCount());
+    std::fprintf(stderr, "pmtool: %s: %u of %u entries do not decode to their size\n",
+                 archive.c_str(), damaged, entries.GetCount());
     return 1;
   }
-  std::fprintf(out, "%s: %u entries, all decode to their size\n", archive.c_str(), entries.GetCount());
+  std::fprintf(out, "%s: %u entries, all decode to their size\n", archive.c_str(),
+               entries.GetCount());
   return 0;
 }

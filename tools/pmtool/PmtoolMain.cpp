@@ -1,10 +1,10 @@
 // pmtool: lists, builds, edits and checks pack archives.
 #include "PmtoolCommands.h"
 
+#include <unistd.h>
 #include <csignal>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -45,9 +45,9 @@ struct CommandInfo {
 };
 
 const CommandInfo Commands[] = {
-    {"list", ListCommand, false, false},    {"add", AddCommand, true, true},
+    {"list", ListCommand, false, false},      {"add", AddCommand, true, true},
     {"extract", ExtractCommand, true, false}, {"cat", CatCommand, true, true},
-    {"remove", RemoveCommand, true, true},  {"check", CheckCommand, false, false},
+    {"remove", RemoveCommand, true, true},    {"check", CheckCommand, false, false},
 };
 
 }  // namespace
@@ -116,7 +116,8 @@ int main(int argc, char** argv) {
   if (!command->TakesOperands && !options.Operands.empty())
     return UsageError(std::string(command->Name) + " takes only the archive");
   if (command->NeedsOperands && options.Operands.empty())
-    return UsageError(std::string(command->Name) + " needs " + (isAdd ? "files to add" : "an entry name"));
+    return UsageError(std::string(command->Name) + " needs " +
+                      (isAdd ? "files to add" : "an entry name"));
 
   const int status = command->Run(archive, options, out);
   std::fflush(stdout);

@@ -84,20 +84,35 @@ void Polyhedron(Pixel16* frame, int morph) {
 
 const Picture Pictures[] = {
     {"rings-frame60", "rings scene, frame 60, over white",
-     [](Pixel16* f) { std::fill(f, f + FramePixels, White); RingsSceneFrame(f, 60); }},
+     [](Pixel16* f) {
+       std::fill(f, f + FramePixels, White);
+       RingsSceneFrame(f, 60);
+     }},
     {"rings-frame200", "rings scene, frame 200, over white",
-     [](Pixel16* f) { std::fill(f, f + FramePixels, White); RingsSceneFrame(f, 200); }},
+     [](Pixel16* f) {
+       std::fill(f, f + FramePixels, White);
+       RingsSceneFrame(f, 200);
+     }},
     {"rings-face-on", "rings turned to face the viewer, tilted a little",
      [](Pixel16* f) {
        std::fill(f, f + FramePixels, White);
        DrawRings(1.5708f, 1.2f, 1.5708f, 1.3f, 1.5708f, 1.4f, 0, 0, 100, f);
      }},
     {"polyhedron-morph0", "polyhedron, morph 0 (shape A)",
-     [](Pixel16* f) { std::fill(f, f + FramePixels, Slate); Polyhedron(f, 0); }},
+     [](Pixel16* f) {
+       std::fill(f, f + FramePixels, Slate);
+       Polyhedron(f, 0);
+     }},
     {"polyhedron-morph50", "polyhedron, morph 50",
-     [](Pixel16* f) { std::fill(f, f + FramePixels, Slate); Polyhedron(f, 50); }},
+     [](Pixel16* f) {
+       std::fill(f, f + FramePixels, Slate);
+       Polyhedron(f, 50);
+     }},
     {"polyhedron-morph100", "polyhedron, morph 100 (shape B)",
-     [](Pixel16* f) { std::fill(f, f + FramePixels, Slate); Polyhedron(f, 100); }},
+     [](Pixel16* f) {
+       std::fill(f, f + FramePixels, Slate);
+       Polyhedron(f, 100);
+     }},
     {"both", "rings at frame 200 with the polyhedron (morph 30) drawn over them",
      [](Pixel16* f) {
        std::fill(f, f + FramePixels, White);

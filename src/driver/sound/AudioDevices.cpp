@@ -15,8 +15,9 @@ using SetAlsaErrorHandler = int (*)(AlsaErrorHandler);
 void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
 SetAlsaErrorHandler HandlerSetter(void* library) {
-  return library ? reinterpret_cast<SetAlsaErrorHandler>(dlsym(library, "snd_lib_error_set_handler"))
-                 : nullptr;
+  return library
+             ? reinterpret_cast<SetAlsaErrorHandler>(dlsym(library, "snd_lib_error_set_handler"))
+             : nullptr;
 }
 }  // namespace
 

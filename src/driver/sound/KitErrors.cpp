@@ -70,16 +70,22 @@ const char* KitErrorText(int code) {
 
 KitErrorCode KitFileOpenError(int errnoValue) {
   switch (errnoValue) {
-    case ENOENT: return KitErrFileNotFound;
+    case ENOENT:
+      return KitErrFileNotFound;
     case EACCES:
-    case EPERM: return KitErrAccessDenied;
+    case EPERM:
+      return KitErrAccessDenied;
     case EMFILE:
-    case ENFILE: return KitErrTooManyFiles;
+    case ENFILE:
+      return KitErrTooManyFiles;
     case ENOTDIR:
     case ENAMETOOLONG:
     case ELOOP:
-    case EISDIR: return KitErrInvalidPath;
-    case ENOMEM: return KitErrOutOfMemory;
-    default: return KitErrFileOpen;
+    case EISDIR:
+      return KitErrInvalidPath;
+    case ENOMEM:
+      return KitErrOutOfMemory;
+    default:
+      return KitErrFileOpen;
   }
 }

@@ -21,10 +21,11 @@ int ModulePlayer::Load(const unsigned char* data, std::size_t size,
   out.reset();
   if (!data || size == 0) return KitErrInvalidModule;
   int error = 0;
-  openmpt_module* module = openmpt_module_create_from_memory2(
-      data, size, openmpt_log_func_silent, nullptr, openmpt_error_func_ignore, nullptr, &error,
-      nullptr, nullptr);
-  if (!module) return error == OPENMPT_ERROR_OUT_OF_MEMORY ? KitErrOutOfMemory : KitErrInvalidModule;
+  openmpt_module* module = openmpt_module_create_from_memory2(data, size, openmpt_log_func_silent,
+                                                              nullptr, openmpt_error_func_ignore,
+                                                              nullptr, &error, nullptr, nullptr);
+  if (!module)
+    return error == OPENMPT_ERROR_OUT_OF_MEMORY ? KitErrOutOfMemory : KitErrInvalidModule;
   if (!IsXm(module)) {
     openmpt_module_destroy(module);
     return KitErrInvalidModule;

@@ -41,7 +41,8 @@ void RefreshTimer::Run(std::uint32_t rateMilliHz, RefreshCallback before, Refres
   const auto lead = std::chrono::nanoseconds(RefreshStartNs(1, rateMilliHz) / 16);
   const Clock::time_point epoch = RetraceEpoch();
   auto sinceEpoch = [&] {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() + lead - epoch).count();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() + lead - epoch)
+        .count();
   };
   std::uint64_t next = RefreshIndexAt(sinceEpoch(), rateMilliHz) + 1;
   std::unique_lock<std::mutex> guard(Lock);

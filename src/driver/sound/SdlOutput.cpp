@@ -33,7 +33,8 @@ int SdlOutput::Open(const std::string& deviceName) {
   QuietAlsa.emplace();
   // No changes allowed: SDL converts from our format to whatever the device
   // uses, so the renderer always produces 16-bit stereo at SampleRate.
-  Device = SDL_OpenAudioDevice(deviceName.empty() ? nullptr : deviceName.c_str(), 0, &want, &have, 0);
+  Device =
+      SDL_OpenAudioDevice(deviceName.empty() ? nullptr : deviceName.c_str(), 0, &want, &have, 0);
   if (Device == 0) {
     FailureReason = SDL_GetError();
     QuietAlsa.reset();

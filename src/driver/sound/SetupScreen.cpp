@@ -97,17 +97,26 @@ SetupResult RunSetupScreen(int inputFd, std::FILE* out, const std::vector<std::s
   for (;;) {
     int digit = 0;
     switch (ReadKey(inputFd, digit)) {
-      case Key::Up: shown = (shown + count - 1) % count; break;
-      case Key::Down: shown = (shown + 1) % count; break;
+      case Key::Up:
+        shown = (shown + count - 1) % count;
+        break;
+      case Key::Down:
+        shown = (shown + 1) % count;
+        break;
       case Key::Digit:
         if (digit > count) continue;
         shown = digit - 1;
         break;
-      case Key::Enter: selected = shown; return SetupResult::Confirmed;
+      case Key::Enter:
+        selected = shown;
+        return SetupResult::Confirmed;
       case Key::Escape:
-      case Key::End: return SetupResult::Left;
-      case Key::Error: return SetupResult::Failed;
-      case Key::Other: continue;
+      case Key::End:
+        return SetupResult::Left;
+      case Key::Error:
+        return SetupResult::Failed;
+      case Key::Other:
+        continue;
     }
     Draw(out, terminal.IsTerminal(), entries, shown);
   }

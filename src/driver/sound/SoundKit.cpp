@@ -98,7 +98,8 @@ int OpenOutput() {
     int error = kit.Audio.Acquire(reason);
     if (error == KitOk) {
       auto device = std::make_unique<SdlOutput>(*kit.Renderer, kit.Settings.SampleRate);
-      error = device->Open(kit.Choice == OutputChoice::NamedDevice ? kit.DeviceName : std::string());
+      error =
+          device->Open(kit.Choice == OutputChoice::NamedDevice ? kit.DeviceName : std::string());
       if (error == KitOk) {
         kit.Output = std::move(device);
         return KitOk;
@@ -151,7 +152,7 @@ int KitStartup() {
   Kit& kit = TheKit();
   LastError = KitOk;
   kit.Choice = kit.Settings.NoSound || kit.Settings.VirtualTime ? OutputChoice::NoSound
-                                                                 : OutputChoice::SystemDefault;
+                                                                : OutputChoice::SystemDefault;
   kit.DeviceName.clear();
   return 1;
 }

@@ -20,8 +20,8 @@ using KitCallback = void (*)();
 
 // How the kit is to run; set before KitStartup (from the command line).
 struct KitSettings {
-  bool RunSetup = false;       // show the output selection screen (--setup)
-  bool NoSound = false;        // never open an audio device (--nosound)
+  bool RunSetup = false;  // show the output selection screen (--setup)
+  bool NoSound = false;   // never open an audio device (--nosound)
   // Refresh rate in mHz reported by KitGetRefreshRate: 70000 by default;
   // 0 means "ask the display" (and gives 0 when that is unknown).
   std::uint32_t RefreshRate = 70000;
@@ -30,7 +30,7 @@ struct KitSettings {
   // only through KitAdvanceRefresh.
   bool VirtualTime = false;
   std::uint32_t SampleRate = 48000;
-  int StartPosition = 0;       // order to start playing from
+  int StartPosition = 0;  // order to start playing from
 };
 
 void KitApplySettings(const KitSettings& settings);
@@ -41,15 +41,15 @@ int KitStartup();
 // error set). Otherwise the system default output (or "No sound" with
 // NoSound) is confirmed at once.
 int KitConfig();
-std::uint32_t KitGetRefreshRate();     // mHz, 0 when not known
+std::uint32_t KitGetRefreshRate();  // mHz, 0 when not known
 // Opens the chosen output. When the system default cannot be opened the
 // kit says so in one line on stderr and plays without sound, in real time.
 int KitInit();
 KitModule* KitLoadModule(const char* fileName);  // XM only; null on failure
 // Starts the timer thread (not in virtual time): `before`, then `at`, then
 // `after` (each may be null) once per period of `rate` mHz.
-int KitSetTimerCallbacks(std::uint32_t rate, int displaySync, KitCallback before,
-                         KitCallback at, KitCallback after);
+int KitSetTimerCallbacks(std::uint32_t rate, int displaySync, KitCallback before, KitCallback at,
+                         KitCallback after);
 // Plays from order StartPosition; loop non-zero wraps to the restart position.
 int KitPlayModule(KitModule* module, int loop);  // play handle (1 or more), or 0
 // The position being heard (in virtual time: the end of what was rendered).
