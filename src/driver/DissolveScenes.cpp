@@ -10,7 +10,7 @@
 float DissolvePhase = 0.0f;
 
 int CosineLevel(float phaseRadians) {
-  return TruncToInt((std::cos(static_cast<Extended>(phaseRadians)) + 1) * 0.5 * 63);
+  return TruncToInt((CosRadians(phaseRadians) + 1) * 0.5 * 63);
 }
 
 int EndFadeLevel(float phaseDegrees) { return TruncToInt(CosDegrees(phaseDegrees) * 31.0 + 32.0); }

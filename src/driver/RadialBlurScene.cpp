@@ -25,8 +25,8 @@ void StartRadialBlurScene() {
 void DrawRadialBlurFrame() {
   RadialBlurVariables& v = RadialBlurState;
   const Extended t = v.BlurTime;
-  const int centreX = TruncToInt(40.0 * std::sin(1.126 * t) + 80.0);
-  const int centreY = TruncToInt(70.0 * std::sin(t) + 100.0);
+  const int centreX = TruncToInt(40.0 * SinRadians(1.126 * t) + 80.0);
+  const int centreY = TruncToInt(70.0 * SinRadians(t) + 100.0);
   // Only the top-left 200x200 block of the window is blurred; the rest keeps
   // what it held and is shown as well.
   RadialBlur(WidePicture, WidePictureWidth, WideWindow, ScreenWidth, centreX, centreY);

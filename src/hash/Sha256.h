@@ -25,8 +25,8 @@ class CSha256 {
 
   std::uint32_t State[8];
   std::uint8_t Block[64];
-  std::size_t Filled = 0;     // bytes waiting in Block
-  std::uint64_t Length = 0;   // message bytes so far
+  std::size_t Filled = 0;    // bytes waiting in Block
+  std::uint64_t Length = 0;  // message bytes so far
 };
 
 // The digest of one whole message, as hex.

@@ -136,9 +136,9 @@ KitModule* KitLoadModule(const char* fileName) {
   int error = ReadModuleFile(fileName, bytes);
   int orders = 0;
   if (error == KitOk) {
-    error = bytes.empty() ? KitErrInvalidModule
-                          : zolvi_web_music_load(bytes.data(), static_cast<int>(bytes.size()),
-                                                 &orders);
+    error = bytes.empty()
+                ? KitErrInvalidModule
+                : zolvi_web_music_load(bytes.data(), static_cast<int>(bytes.size()), &orders);
   }
   if (error != KitOk) {
     Fail(error);

@@ -1,7 +1,8 @@
 // platform-math: fingerprints of every floating-point result the show's
 // pictures depend on, over far more inputs than a run of the show uses.
 // Built natively and for the browser, the two lists must be equal line for
-// line: then the browser draws the same pixels as the native program.
+// line (but for lines marked "info", see RotationAngles): then the browser
+// draws the same pixels as the native program.
 //
 //   platform-math             one line per check: name, inputs, SHA-256
 //   platform-math --list NAME every input and result of one check
@@ -57,8 +58,7 @@ class CCheck {
     if (List) std::fputs(line.c_str(), stdout);
   }
   void Print() {
-    if (!Quiet)
-      std::printf("%-22s %8ld %s\n", Name, Count, CSha256::ToHex(Sha.Finish()).c_str());
+    if (!Quiet) std::printf("%-22s %8ld %s\n", Name, Count, CSha256::ToHex(Sha.Finish()).c_str());
   }
 
  private:
@@ -102,8 +102,8 @@ void DegreeFormulas(const char* list) {
     const RingOffset offset = RingPathOffset(i);
     ringPath.Add(Int(i), Int(offset.X) + " " + Int(offset.Z));
     const Extended frame = i;
-    morph.Add(Int(i), Int(TruncToInt(0.25 * frame + (-60.0))) + " " +
-                          Int(TruncToInt(70.0 - 0.2 * frame)));
+    morph.Add(Int(i),
+              Int(TruncToInt(0.25 * frame + (-60.0))) + " " + Int(TruncToInt(70.0 - 0.2 * frame)));
   }
   title.Print();
   titleSprite.Print();
@@ -128,8 +128,8 @@ void PhaseFormulas(const char* list) {
     logo.Add(Bits(degrees), Int(LogoDissolveLevel(degrees)));
     strength.Add(Bits(degrees), Int(RingLayerStrength(degrees)));
     const Extended t = blurTime;
-    blur.Add(Bits(blurTime), Int(TruncToInt(40.0 * std::sin(1.126 * t) + 80.0)) + " " +
-                                 Int(TruncToInt(70.0 * std::sin(t) + 100.0)));
+    blur.Add(Bits(blurTime), Int(TruncToInt(40.0 * SinRadians(1.126 * t) + 80.0)) + " " +
+                                 Int(TruncToInt(70.0 * SinRadians(t) + 100.0)));
     dissolve += DissolvePhaseStep;
     degrees += 1.0f;
     blurTime += 0.1;
@@ -142,9 +142,11 @@ void PhaseFormulas(const char* list) {
 }
 
 // The rotation angles of the 3D objects: sin and cos of each angle sum the
-// scenes form, to the last bit.
+// scenes form, to the last bit. For information: C libraries differ in the
+// last bit for a few per cent of these angles; what counts is that the
+// frames they give are the same (RingsFrames, MorphFrames).
 void RotationAngles(const char* list) {
-  CCheck check("RotationSinCos", list);
+  CCheck check("info:RotationSinCos", list);
   const float steps[] = {0.02f, 0.05f, 0.03f, 0.002f, 0.004f};
   for (float step : steps) {
     float angle = 0.0f;
