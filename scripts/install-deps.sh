@@ -14,7 +14,13 @@ PACKAGES=(
   ffmpeg libpng-dev
   # stand-in data: text set in a real font
   libfreetype-dev fonts-dejavu-core
+  # the web version: compiler, and the browser its tests drive
+  emscripten chromium
 )
+# node and npm (the page's packages, the browser tests): Debian's, unless
+# the machine has them from elsewhere already.
+command -v node >/dev/null 2>&1 || PACKAGES+=(nodejs)
+command -v npm >/dev/null 2>&1 || PACKAGES+=(npm)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -22,7 +22,8 @@ const MarkerLimit = 4 * 1024;
 
 export class ZolviMusic {
   static async create() {
-    return new ZolviMusic(await createLibopenmpt());
+    // libopenmpt's own log stays quiet, as the native kit keeps it.
+    return new ZolviMusic(await createLibopenmpt({ print() {}, printErr() {} }));
   }
 
   constructor(lib) {

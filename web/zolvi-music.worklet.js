@@ -5,7 +5,8 @@
 // is being heard at any moment.
 import createLibopenmpt from './libopenmpt.worklet.js';
 
-const libopenmptReady = createLibopenmpt();
+// libopenmpt's own log stays quiet, as the native kit keeps it.
+const libopenmptReady = createLibopenmpt({ print() {}, printErr() {} });
 
 // Markers go to the page in small batches.
 const QuantaPerPost = 4;

@@ -89,6 +89,8 @@ function drawLoop() {
   if (frameWaiting) {
     context2d.putImageData(picture, 0, 0);
     frameWaiting = false;
+    // What the first frame looks like on the canvas, read back, for the tests.
+    if (!window.zolviFirstShown) window.zolviFirstShown = context2d.getImageData(0, 0, 320, 200).data;
   }
   requestAnimationFrame(drawLoop);
 }
@@ -148,6 +150,9 @@ async function runProgram(host) {
     // The program ended the process early (EndProcess): its status.
     if (e && e.name === 'ExitStatus') return e.status;
     throw e;
+  } finally {
+    // How long the loading phase (pictures and tables) took in the program.
+    window.zolviTimings.loadingMs = instance.zolviLoadingMs;
   }
 }
 
@@ -157,6 +162,8 @@ async function startShow() {
   keyPending = false;
   consoleBox.textContent = '';
   consoleLines.length = 0;
+  window.zolviFirstShown = null;
+  window.zolviTimings.firstFrame = undefined;
   // The audio context must be made in the click or key that starts the show.
   const audio = Recording ? null : new AudioContext();
   const hashes = [];
@@ -164,8 +171,10 @@ async function startShow() {
   let failure = null;
   try {
     const player = await music();
+    window.zolviMusic = player;
     await player.attach(audio);
     requestAnimationFrame(drawLoop);
+    window.zolviTimings.start = performance.now();
     status = await runProgram(makeHost(player, hashes));
     player.detach();
   } catch (e) {
@@ -178,6 +187,7 @@ async function startShow() {
   if (audio) audio.close();
   if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
   window.zolviTimings.end = performance.now();
+  window.zolviRunsEnded = (window.zolviRunsEnded || 0) + 1;
   if (status !== null) say(`(the program ended with status ${status})`, false);
   startButton.textContent = 'Play again';
   if (Recording) {

@@ -154,7 +154,8 @@ CExtended80 operator+(const CExtended80& a, const CExtended80& b) {
   const U128 sum = big.Negative == small.Negative ? x + y : x - y;
   if (sum == 0) return CExtended80{};  // exact cancellation: +0
   const std::uint64_t top = static_cast<std::uint64_t>(sum >> 64);
-  const int shift = top != 0 ? std::countl_zero(top) : 64 + std::countl_zero(static_cast<std::uint64_t>(sum));
+  const int shift =
+      top != 0 ? std::countl_zero(top) : 64 + std::countl_zero(static_cast<std::uint64_t>(sum));
   return CExtended80::Round128(big.Negative, sum << shift, big.Exp + 1 - shift);
 }
 
@@ -165,7 +166,8 @@ CExtended80 operator*(const CExtended80& a, const CExtended80& b) {
   const bool negative = a.Negative != b.Negative;
   if (a.Kind == Class::NaN || b.Kind == Class::NaN) return CExtended80::Special(Class::NaN, false);
   if (a.Kind == Class::Infinite || b.Kind == Class::Infinite) {
-    if ((a.Kind == Class::Finite && a.Mantissa == 0) || (b.Kind == Class::Finite && b.Mantissa == 0))
+    if ((a.Kind == Class::Finite && a.Mantissa == 0) ||
+        (b.Kind == Class::Finite && b.Mantissa == 0))
       return CExtended80::Special(Class::NaN, false);
     return CExtended80::Special(Class::Infinite, negative);
   }

@@ -53,7 +53,8 @@ double RandomDouble(std::mt19937_64& random) {
       return static_cast<double>(std::uniform_int_distribution<int>(-100000, 100000)(random));
     case 2: {
       std::uint64_t bits = random();
-      bits = (bits & 0x800FFFFFFFFFFFFFull) | (std::uint64_t{1023 + static_cast<unsigned>(random() % 20)} << 52);
+      bits = (bits & 0x800FFFFFFFFFFFFFull) |
+             (std::uint64_t{1023 + static_cast<unsigned>(random() % 20)} << 52);
       double d;
       std::memcpy(&d, &bits, 8);
       return d;
@@ -89,8 +90,9 @@ TEST(Extended80, ConversionsAsTheX87) {
     const float f = static_cast<float>(h);
     // Rebuild the same value in software from its parts.
     const Parts p = Of(h);
-    CExtended80 soft = CExtended80(std::ldexp(static_cast<double>(p.Significand >> 11), p.Exponent - 52)) +
-                       CExtended80(std::ldexp(static_cast<double>(p.Significand & 2047), p.Exponent - 63));
+    CExtended80 soft =
+        CExtended80(std::ldexp(static_cast<double>(p.Significand >> 11), p.Exponent - 52)) +
+        CExtended80(std::ldexp(static_cast<double>(p.Significand & 2047), p.Exponent - 63));
     if (p.Negative) soft = -soft;
     ExpectSame(soft, h, "rebuilt");
     EXPECT_EQ(static_cast<double>(soft), d);
@@ -127,7 +129,8 @@ TEST(Extended80, SinCosAgreeWithTheCLibrary) {
   int differing = 0, total = 0;
   for (int degrees = -3600; degrees <= 3600; ++degrees) {
     const long double h = static_cast<long double>(degrees) * 3.141592654 * (1.0 / 180.0);
-    const CExtended80 s = CExtended80(degrees) * CExtended80(3.141592654) * CExtended80(1.0 / 180.0);
+    const CExtended80 s =
+        CExtended80(degrees) * CExtended80(3.141592654) * CExtended80(1.0 / 180.0);
     ExpectSame(s, h, "angle");
     for (int which = 0; which < 2; ++which) {
       const long double hv = which == 0 ? std::sin(h) : std::cos(h);
