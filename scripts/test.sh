@@ -34,4 +34,8 @@ for fuzzer in build-fuzz/fuzzers/*; do
   "$fuzzer" "$work" -max_total_time="$FUZZ_SECONDS" -rss_limit_mb=2048 -print_final_stats=1 2>&1 | tail -n 3
   rm -rf "$work"
 done
+echo "== web build and headless-browser tests"
+./scripts/web.sh --build-only >/dev/null
+node --test --test-concurrency=1 tests/web/
+
 echo "== all tests passed"

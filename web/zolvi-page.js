@@ -11,6 +11,8 @@ const DataFiles = [
   'bbilde.raw', 'tpan.raw', 'font.raw', 'kvt.raw', 'blur1.RAW',
 ];
 const Recording = location.hash === '#record';
+// The benchmark: loading, tables and every scene's frame timed, no show.
+const Benchmark = location.hash === '#bench';
 
 const $ = (id) => document.getElementById(id);
 const panel = $('panel');
@@ -80,6 +82,11 @@ function makeHost(music, hashes) {
     frameHash(hex) {
       hashes.push(hex);
     },
+    // The loading phase is over: how long it took, the program's memory.
+    loaded(ms, memoryBytes) {
+      window.zolviTimings.loadingMs = ms;
+      window.zolviMemory = { ...window.zolviMemory, program: memoryBytes };
+    },
   };
 }
 
@@ -144,15 +151,13 @@ async function runProgram(host) {
     if (bytes) instance.FS.writeFile(name, bytes);
   }
   try {
+    if (Benchmark) return instance.ccall('zolvi_web_bench', 'number', ['number'], [200]);
     return await instance.ccall('zolvi_web_run', 'number', ['number'], [Recording ? 1 : 0],
       { async: true });
   } catch (e) {
     // The program ended the process early (EndProcess): its status.
     if (e && e.name === 'ExitStatus') return e.status;
     throw e;
-  } finally {
-    // How long the loading phase (pictures and tables) took in the program.
-    window.zolviTimings.loadingMs = instance.zolviLoadingMs;
   }
 }
 
@@ -165,13 +170,14 @@ async function startShow() {
   window.zolviFirstShown = null;
   window.zolviTimings.firstFrame = undefined;
   // The audio context must be made in the click or key that starts the show.
-  const audio = Recording ? null : new AudioContext();
+  const audio = Recording || Benchmark ? null : new AudioContext();
   const hashes = [];
   let status = null;
   let failure = null;
   try {
     const player = await music();
     window.zolviMusic = player;
+    window.zolviMemory = { music: player.lib.HEAPU8.length };
     await player.attach(audio);
     requestAnimationFrame(drawLoop);
     window.zolviTimings.start = performance.now();
@@ -190,6 +196,7 @@ async function startShow() {
   window.zolviRunsEnded = (window.zolviRunsEnded || 0) + 1;
   if (status !== null) say(`(the program ended with status ${status})`, false);
   startButton.textContent = 'Play again';
+  if (Benchmark) document.title = 'benchmark done';
   if (Recording) {
     window.zolviRecord = { frames: hashes.length, hashes, status, failed: failure !== null,
       console: consoleLines.slice() };
@@ -278,4 +285,4 @@ await fetchStandIns();
 window.zolviTimings.dataReady = performance.now();
 program();
 music();
-if (Recording) startShow();
+if (Recording || Benchmark) startShow();

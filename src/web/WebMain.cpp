@@ -54,7 +54,8 @@ int RunShow() {
 
   const double loadStart = emscripten_get_now();
   LoadAndPrecalculate();
-  EM_ASM({ Module.zolviLoadingMs = $0; }, emscripten_get_now() - loadStart);
+  // The page keeps how long the loading phase took and the memory it left.
+  EM_ASM({ Module.zolviHost.loaded($0, HEAPU8.length); }, emscripten_get_now() - loadStart);
 
   Screen = SetVesaMode(ScreenWidth, ScreenHeight, 16);
   if (Screen == nullptr) {
