@@ -8,12 +8,12 @@
 
 #include "driver/Buffers.h"
 #include "driver/CueFlags.h"
-#include "driver/DissolveScenes.h"
-#include "driver/Loading.h"
-#include "driver/OpeningScenes.h"
-#include "driver/RadialBlurScene.h"
-#include "driver/RingsScene.h"
-#include "driver/ScrollerScene.h"
+#include "driver/scenes/DissolveScenes.h"
+#include "driver/scenes/Loading.h"
+#include "driver/scenes/OpeningScenes.h"
+#include "driver/scenes/RadialBlurScene.h"
+#include "driver/scenes/RingsScene.h"
+#include "driver/scenes/ScrollerScene.h"
 #include "tables/ColourTables.h"
 #include "tables/GeometryTables.h"
 

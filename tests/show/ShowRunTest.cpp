@@ -18,9 +18,9 @@
 #include "archive/PackArchive.h"
 #include "archive/PictureLoaders.h"
 #include "driver/Buffers.h"
-#include "driver/Loading.h"
-#include "driver/OpeningScenes.h"
 #include "driver/Scenes.h"
+#include "driver/scenes/Loading.h"
+#include "driver/scenes/OpeningScenes.h"
 #include "effects/Compositing.h"
 
 namespace {

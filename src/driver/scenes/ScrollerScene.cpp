@@ -1,11 +1,11 @@
-#include "driver/ScrollerScene.h"
+#include "driver/scenes/ScrollerScene.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "driver/Buffers.h"
 #include "driver/CueFlags.h"
-#include "driver/SceneMath.h"
+#include "driver/scenes/SceneMath.h"
 #include "effects/Compositing.h"
 #include "effects/PolarMapping.h"
 #include "effects/TextWriter.h"

@@ -2,7 +2,7 @@
 // its buffer, derives the alpha channels, builds the colour and geometry
 // tables and prepares the buffers that need the tables or another layout.
 // Nothing is loaded or built after this.
-#include "driver/Loading.h"
+#include "driver/scenes/Loading.h"
 
 #include <cstdio>
 #include <cstring>

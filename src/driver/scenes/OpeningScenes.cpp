@@ -1,11 +1,11 @@
-#include "driver/OpeningScenes.h"
+#include "driver/scenes/OpeningScenes.h"
 
 #include <cstring>
 
 #include "driver/Buffers.h"
 #include "driver/CueFlags.h"
-#include "driver/Loading.h"
-#include "driver/SceneMath.h"
+#include "driver/scenes/Loading.h"
+#include "driver/scenes/SceneMath.h"
 #include "effects/Compositing.h"
 
 const WaveParams TitleWave1 = {12.0f, 1.061f, 0.12f, 1.0f};

@@ -1,9 +1,9 @@
-#include "driver/RadialBlurScene.h"
+#include "driver/scenes/RadialBlurScene.h"
 
 #include <cstring>
 
 #include "driver/Buffers.h"
-#include "driver/SceneMath.h"
+#include "driver/scenes/SceneMath.h"
 #include "effects/Compositing.h"
 
 RadialBlurVariables RadialBlurState;
