@@ -137,8 +137,8 @@ void ExpectFinalFrame(const RgbFrame& shown, const RgbFrame& expected) {
 // The refresh in which a run's first frame is shown: a scene without a
 // retrace wait before drawing presents its first frame at once.
 int FirstShownRefresh(int scene) {
-  return ShowScenes[scene - 1].Wait == RetraceWait::BeforeDrawing ||
-                 ShowScenes[scene - 1].Wait == RetraceWait::AfterDrawing
+  return ShowScenes[scene - 1].Loop.Wait == RetraceWait::BeforeDrawing ||
+                 ShowScenes[scene - 1].Loop.Wait == RetraceWait::AfterDrawing
              ? 1
              : 0;
 }
