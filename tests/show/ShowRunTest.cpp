@@ -18,6 +18,7 @@
 #include "archive/PackArchive.h"
 #include "archive/PictureLoaders.h"
 #include "driver/Buffers.h"
+#include "driver/PictureSizes.h"
 #include "driver/Scenes.h"
 #include "driver/scenes/Loading.h"
 #include "driver/scenes/OpeningScenes.h"
@@ -194,7 +195,7 @@ TEST_F(ShowRun, LoadingFillsEveryBufferFromItsSource) {
     std::size_t Pixels;
   };
   const PictureCase pictures[] = {
-      {"zolvi.raw", true, SpritePicture, 100 * 70},  // replaces "Zolvia.raw"
+      {"zolvi.raw", true, SpritePicture, SpriteSize.Pixels()},  // replaces "Zolvia.raw"
       {"credits1.RAW", true, Credits1Picture, FramePixels},
       {"credits2.RAW", true, Credits2Picture, FramePixels},
       {"credits3.RAW", true, Credits3Picture, FramePixels},
@@ -205,9 +206,9 @@ TEST_F(ShowRun, LoadingFillsEveryBufferFromItsSource) {
       {"logo.raw", false, LogoPicture, FramePixels},
       {"logo2.raw", false, Logo2Picture, FramePixels},
       {"bbilde.raw", false, BackPicture, FramePixels},
-      {"tpan.raw", false, PanelPicture, 115 * 200},
-      {"font.raw", false, FontPicture, 442 * 23},
-      {"blur1.RAW", false, WaveTexture, 128 * 256},
+      {"tpan.raw", false, PanelPicture, PanelSize.Pixels()},
+      {"font.raw", false, FontPicture, FontPictureSize.Pixels()},
+      {"blur1.RAW", false, WaveTexture, WaveTextureSize.Pixels()},
   };
   for (const PictureCase& c : pictures) {
     const std::vector<Pixel16> expected = c.InPack ? PackPixels(c.Name) : LoosePixels(c.Name);
@@ -219,35 +220,36 @@ TEST_F(ShowRun, LoadingFillsEveryBufferFromItsSource) {
     const char* Name;
     bool InPack;
     std::uint8_t* Alpha;
-    int Width;
-    int Height;
+    PictureSize Size;
   };
   const AlphaCase alphas[] = {
-      {"t1.raw", false, DissolveMap1, 320, 200},  {"t2.raw", false, DissolveMap2, 320, 200},
-      {"t3.raw", false, DissolveMap3, 320, 200},  {"godbak.RAW", true, BackdropAlpha, 320, 200},
-      {"Zolvia.raw", true, SpriteAlpha, 100, 70},
+      {"t1.raw", false, DissolveMap1, FrameSize},    {"t2.raw", false, DissolveMap2, FrameSize},
+      {"t3.raw", false, DissolveMap3, FrameSize},    {"godbak.RAW", true, BackdropAlpha, FrameSize},
+      {"Zolvia.raw", true, SpriteAlpha, SpriteSize},
   };
   for (const AlphaCase& c : alphas) {
     const std::vector<Pixel16> picture = c.InPack ? PackPixels(c.Name) : LoosePixels(c.Name);
-    ASSERT_EQ(picture.size(), static_cast<std::size_t>(c.Width * c.Height)) << c.Name;
-    EXPECT_EQ(Held(c.Alpha, picture.size()), AlphaOf(picture, c.Width, c.Height)) << c.Name;
+    ASSERT_EQ(picture.size(), static_cast<std::size_t>(c.Size.Pixels())) << c.Name;
+    EXPECT_EQ(Held(c.Alpha, picture.size()), AlphaOf(picture, c.Size.Width, c.Size.Height))
+        << c.Name;
   }
 
   const std::vector<std::uint8_t> wide = FileBytes(DataDir() + "/kvt.raw");
-  ASSERT_EQ(wide.size(), 512u * 200 * 3);
-  for (int row = 0; row < 200; ++row) {
-    for (int column = 0; column < 512; ++column) {
-      const std::uint8_t* p = &wide[static_cast<std::size_t>(row * 512 + column) * 3];
+  const int wideWidth = WidePictureSize.Width;
+  ASSERT_EQ(wide.size(), static_cast<std::size_t>(WidePictureSize.Pixels()) * 3);
+  for (int row = 0; row < WidePictureSize.Height; ++row) {
+    for (int column = 0; column < wideWidth; ++column) {
+      const std::uint8_t* p = &wide[static_cast<std::size_t>(row * wideWidth + column) * 3];
       const Pixel32 pixel = ToPixel32(p[0], p[1], p[2]);
-      ASSERT_EQ(WidePicture[row * 512 + column], pixel) << column << "," << row;
-      if (column < 320) {
-        ASSERT_EQ(WideWindow[row * 320 + column], pixel) << column << "," << row;
+      ASSERT_EQ(WidePicture[row * wideWidth + column], pixel) << column << "," << row;
+      if (column < FrameSize.Width) {
+        ASSERT_EQ(WideWindow[row * FrameSize.Width + column], pixel) << column << "," << row;
       }
     }
   }
   EXPECT_EQ(WaveImage.GetFormat(), RGB16I);
-  EXPECT_EQ(WaveImage.GetWidth(), 128);
-  EXPECT_EQ(WaveImage.GetHeight(), 256);
+  EXPECT_EQ(WaveImage.GetWidth(), WaveTextureSize.Width);
+  EXPECT_EQ(WaveImage.GetHeight(), WaveTextureSize.Height);
   EXPECT_EQ(reinterpret_cast<std::uint8_t*>(WaveBuffer), WaveImage.GetData());
 }
 

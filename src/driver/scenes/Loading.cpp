@@ -10,6 +10,7 @@
 #include "archive/PackArchive.h"
 #include "archive/PictureLoaders.h"
 #include "driver/Buffers.h"
+#include "driver/PictureSizes.h"
 #include "driver/ProcessExit.h"
 #include "driver/Scenes.h"
 #include "effects/Compositing.h"
@@ -24,19 +25,19 @@ namespace {
 // Alpha levels are read from brightness as it is, not inverted.
 constexpr int BrightIsOpaque = 1;
 
-void LoadLoosePicture(const char* fileName, Pixel16* target, int width, int height) {
-  LoadRaw24(fileName, target, static_cast<std::uint16_t>(width),
-            static_cast<std::uint16_t>(height));
+void LoadLoosePicture(const char* fileName, Pixel16* target, PictureSize size) {
+  LoadRaw24(fileName, target, static_cast<std::uint16_t>(size.Width),
+            static_cast<std::uint16_t>(size.Height));
 }
 
 // The loader refuses an entry larger than the buffer it fills.
-void LoadPackPicture(const char* entryName, Pixel16* target, int width, int height) {
-  LoadPackedPicture(entryName, target, ThePack, 0, static_cast<std::size_t>(width) * height);
+void LoadPackPicture(const char* entryName, Pixel16* target, PictureSize size) {
+  LoadPackedPicture(entryName, target, ThePack, 0, static_cast<std::size_t>(size.Pixels()));
 }
 
-void DeriveAlpha(const Pixel16* picture, std::uint8_t* alpha, int width, int height) {
-  BuildAlphaChannel(picture, alpha, static_cast<std::uint16_t>(width),
-                    static_cast<std::uint16_t>(height), BrightIsOpaque);
+void DeriveAlpha(const Pixel16* picture, std::uint8_t* alpha, PictureSize size) {
+  BuildAlphaChannel(picture, alpha, static_cast<std::uint16_t>(size.Width),
+                    static_cast<std::uint16_t>(size.Height), BrightIsOpaque);
 }
 
 void OpenPack() {
@@ -48,36 +49,38 @@ void OpenPack() {
 }
 
 void LoadPictures() {
-  LoadLoosePicture("t1.raw", LoadScratch, 320, 200);
-  DeriveAlpha(LoadScratch, DissolveMap1, 320, 200);
-  LoadLoosePicture("t2.raw", LoadScratch, 320, 200);
-  DeriveAlpha(LoadScratch, DissolveMap2, 320, 200);
-  LoadLoosePicture("t3.raw", LoadScratch, 320, 200);
-  DeriveAlpha(LoadScratch, DissolveMap3, 320, 200);
-  LoadPackPicture("godbak.RAW", LoadScratch, 320, 200);
-  LoadPackPicture("Zolvia.raw", SpritePicture, 100, 70);
-  DeriveAlpha(LoadScratch, BackdropAlpha, 320, 200);
-  DeriveAlpha(SpritePicture, SpriteAlpha, 100, 70);
+  LoadLoosePicture("t1.raw", LoadScratch, FrameSize);
+  DeriveAlpha(LoadScratch, DissolveMap1, FrameSize);
+  LoadLoosePicture("t2.raw", LoadScratch, FrameSize);
+  DeriveAlpha(LoadScratch, DissolveMap2, FrameSize);
+  LoadLoosePicture("t3.raw", LoadScratch, FrameSize);
+  DeriveAlpha(LoadScratch, DissolveMap3, FrameSize);
+  LoadPackPicture("godbak.RAW", LoadScratch, FrameSize);
+  LoadPackPicture("Zolvia.raw", SpritePicture, SpriteSize);
+  DeriveAlpha(LoadScratch, BackdropAlpha, FrameSize);
+  DeriveAlpha(SpritePicture, SpriteAlpha, SpriteSize);
   // The sprite is drawn through the alpha of "Zolvia.raw" with the pixels
   // of "zolvi.raw".
-  LoadPackPicture("zolvi.raw", SpritePicture, 100, 70);
-  LoadPackPicture("credits1.RAW", Credits1Picture, 320, 200);
-  LoadPackPicture("credits2.RAW", Credits2Picture, 320, 200);
-  LoadPackPicture("credits3.RAW", Credits3Picture, 320, 200);
-  LoadPackPicture("boy.RAW", BoyPicture, 320, 200);
-  LoadLoosePicture("t1.raw", LoadScratch, 320, 200);
-  LoadLoosePicture("logo.raw", LogoPicture, 320, 200);
-  LoadLoosePicture("logo2.raw", Logo2Picture, 320, 200);
-  LoadLoosePicture("bbilde.raw", BackPicture, 320, 200);
-  LoadLoosePicture("tpan.raw", PanelPicture, 115, 200);
-  LoadPackPicture("start.RAW", TitlePicture, 320, 200);
-  LoadPackPicture("slutt.RAW", EndPicture, 320, 200);
-  LoadLoosePicture("font.raw", FontPicture, 442, 23);
+  LoadPackPicture("zolvi.raw", SpritePicture, SpriteSize);
+  LoadPackPicture("credits1.RAW", Credits1Picture, FrameSize);
+  LoadPackPicture("credits2.RAW", Credits2Picture, FrameSize);
+  LoadPackPicture("credits3.RAW", Credits3Picture, FrameSize);
+  LoadPackPicture("boy.RAW", BoyPicture, FrameSize);
+  LoadLoosePicture("t1.raw", LoadScratch, FrameSize);
+  LoadLoosePicture("logo.raw", LogoPicture, FrameSize);
+  LoadLoosePicture("logo2.raw", Logo2Picture, FrameSize);
+  LoadLoosePicture("bbilde.raw", BackPicture, FrameSize);
+  LoadLoosePicture("tpan.raw", PanelPicture, PanelSize);
+  LoadPackPicture("start.RAW", TitlePicture, FrameSize);
+  LoadPackPicture("slutt.RAW", EndPicture, FrameSize);
+  LoadLoosePicture("font.raw", FontPicture, FontPictureSize);
 }
 
 void BuildTables() {
-  BuildPolarTables(128, 256);
-  BuildRingTables(512, 32);
+  // The disc's tables are built for the texture mapped onto it, the ring's
+  // for the text strip wrapped around it.
+  BuildPolarTables(WaveTextureSize.Width, WaveTextureSize.Height);
+  BuildRingTables(TextStripSize.Width, TextStripSize.Height);
   BuildBlurSampleTable();
   BuildShadeToBlackTable();
   BuildShadeToWhiteTable();
@@ -87,8 +90,9 @@ void BuildTables() {
 // The radial blur works on a 320-wide window of the 512-wide picture: its
 // left 320 columns, row by row.
 void CopyWideWindow() {
-  for (int row = 0; row < 200; ++row) {
-    std::memcpy(WideWindow + row * 320, WidePicture + row * 512, 320 * sizeof(Pixel32));
+  for (int row = 0; row < FrameSize.Height; ++row) {
+    std::memcpy(WideWindow + row * FrameSize.Width, WidePicture + row * WidePictureSize.Width,
+                FrameSize.Width * sizeof(Pixel32));
   }
 }
 
@@ -99,9 +103,10 @@ void LoadAndPrecalculate() {
   LoadPictures();
   BuildTables();
   AllocateLateBuffers();
-  LoadRaw24To32("kvt.raw", WidePicture, 512, 200);
-  LoadRaw24("blur1.RAW", WaveTexture, 128, 256);
-  WaveImage.Create(RGB16I, WaveBufferWidth, WaveBufferHeight);
+  LoadRaw24To32("kvt.raw", WidePicture, static_cast<std::uint16_t>(WidePictureSize.Width),
+                static_cast<std::uint16_t>(WidePictureSize.Height));
+  LoadLoosePicture("blur1.RAW", WaveTexture, WaveTextureSize);
+  WaveImage.Create(RGB16I, WaveTextureSize.Width, WaveTextureSize.Height);
   WaveBuffer = reinterpret_cast<Pixel16*>(WaveImage.GetData());
   CopyWideWindow();
 }
