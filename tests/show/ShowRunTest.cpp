@@ -18,6 +18,7 @@
 #include "archive/PackArchive.h"
 #include "archive/PictureLoaders.h"
 #include "driver/Buffers.h"
+#include "driver/CueTimes.h"
 #include "driver/PictureSizes.h"
 #include "driver/Scenes.h"
 #include "driver/scenes/Loading.h"
@@ -30,22 +31,22 @@ using namespace showtest;
 namespace fs = std::filesystem;
 
 constexpr int DisplayRate = 70;
-constexpr std::uint32_t LastCueTime = 2944;  // the polyhedron's end
+constexpr std::uint32_t LastCueTime = MorphEndFrom;  // the polyhedron's end
 
 // The end cues of the scenes that end by the music (Part of the show's
 // sequence table), on the music time position x 128 + row.
 bool EndCueHolds(int scene, std::uint32_t t) {
   switch (scene) {
     case 1:
-      return 256 <= t && t < 480;  // title comes in
+      return TitleInFrom <= t && t < TitleInUntil;  // title comes in
     case 2:
-      return t >= 640;  // credits
+      return t >= CreditsFrom;  // credits
     case 7:
-      return 1632 <= t && t < 1648;  // scroller ends
+      return ScrollerEndFrom <= t && t < ScrollerEndUntil;  // scroller ends
     case 8:
-      return t >= 1920;  // blur ends
+      return t >= BlurEndFrom;  // blur ends
     case 9:
-      return t >= 2384;  // rings end
+      return t >= RingsEndFrom;  // rings end
     case 10:
       return t >= LastCueTime;  // polyhedron ends
     default:
