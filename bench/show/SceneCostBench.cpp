@@ -32,7 +32,7 @@ void RunScene(benchmark::State& state, int index) {
     benchmark::DoNotOptimize(ScreenCopy.data());
     // A timed scene starts over once its frames are done, so every measured
     // frame is one the show draws.
-    if (scene.FrameCount > 0 && ++frames == scene.FrameCount) {
+    if (scene.Loop.FrameCount > 0 && ++frames == scene.Loop.FrameCount) {
       scene.Start();
       frames = 0;
     }

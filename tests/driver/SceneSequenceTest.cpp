@@ -40,11 +40,11 @@ TEST(ShowScenes, EndAndWaitAsTheSequenceSays) {
   for (int i = 0; i < SceneCount; ++i) {
     const SceneEntry& s = ShowScenes[i];
     const Timing& t = ShowTiming[i];
-    EXPECT_EQ(s.KeyTest, t.Key) << "scene " << i + 1;
-    EXPECT_EQ(s.CueTest, t.Cue) << "scene " << i + 1;
-    EXPECT_EQ(s.EndCue, t.Flag) << "scene " << i + 1;
-    EXPECT_EQ(s.FrameCount, t.Frames) << "scene " << i + 1;
-    EXPECT_EQ(s.Wait, t.Wait) << "scene " << i + 1;
+    EXPECT_EQ(s.Loop.KeyTest, t.Key) << "scene " << i + 1;
+    EXPECT_EQ(s.Loop.CueTest, t.Cue) << "scene " << i + 1;
+    EXPECT_EQ(s.Loop.EndCue, t.Flag) << "scene " << i + 1;
+    EXPECT_EQ(s.Loop.FrameCount, t.Frames) << "scene " << i + 1;
+    EXPECT_EQ(s.Loop.Wait, t.Wait) << "scene " << i + 1;
     EXPECT_NE(s.DrawFrame, nullptr) << "scene " << i + 1;
   }
 }

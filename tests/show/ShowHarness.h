@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/CueTimes.h"
 #include "images/Pixel.h"
 
 namespace showtest {
@@ -48,7 +49,7 @@ std::vector<RgbFrame> DecodeFrames(const std::string& video, const std::vector<i
 struct MusicPoint {
   std::uint32_t Position;
   std::uint32_t Row;
-  std::uint32_t Time() const { return Position * 128 + Row; }
+  std::uint32_t Time() const { return MusicTimeAt(Position, Row); }
 };
 // Stops after `refreshes`, or at the first refresh whose music time reaches
 // `untilTime`.

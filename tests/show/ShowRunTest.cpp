@@ -18,9 +18,11 @@
 #include "archive/PackArchive.h"
 #include "archive/PictureLoaders.h"
 #include "driver/Buffers.h"
-#include "driver/Loading.h"
-#include "driver/OpeningScenes.h"
+#include "driver/CueTimes.h"
+#include "driver/PictureSizes.h"
 #include "driver/Scenes.h"
+#include "driver/scenes/Loading.h"
+#include "driver/scenes/OpeningScenes.h"
 #include "effects/Compositing.h"
 
 namespace {
@@ -29,22 +31,22 @@ using namespace showtest;
 namespace fs = std::filesystem;
 
 constexpr int DisplayRate = 70;
-constexpr std::uint32_t LastCueTime = 2944;  // the polyhedron's end
+constexpr std::uint32_t LastCueTime = MorphEndFrom;  // the polyhedron's end
 
 // The end cues of the scenes that end by the music (Part of the show's
 // sequence table), on the music time position x 128 + row.
 bool EndCueHolds(int scene, std::uint32_t t) {
   switch (scene) {
     case 1:
-      return 256 <= t && t < 480;  // title comes in
+      return TitleInFrom <= t && t < TitleInUntil;  // title comes in
     case 2:
-      return t >= 640;  // credits
+      return t >= CreditsFrom;  // credits
     case 7:
-      return 1632 <= t && t < 1648;  // scroller ends
+      return ScrollerEndFrom <= t && t < ScrollerEndUntil;  // scroller ends
     case 8:
-      return t >= 1920;  // blur ends
+      return t >= BlurEndFrom;  // blur ends
     case 9:
-      return t >= 2384;  // rings end
+      return t >= RingsEndFrom;  // rings end
     case 10:
       return t >= LastCueTime;  // polyhedron ends
     default:
@@ -137,8 +139,8 @@ void ExpectFinalFrame(const RgbFrame& shown, const RgbFrame& expected) {
 // The refresh in which a run's first frame is shown: a scene without a
 // retrace wait before drawing presents its first frame at once.
 int FirstShownRefresh(int scene) {
-  return ShowScenes[scene - 1].Wait == RetraceWait::BeforeDrawing ||
-                 ShowScenes[scene - 1].Wait == RetraceWait::AfterDrawing
+  return ShowScenes[scene - 1].Loop.Wait == RetraceWait::BeforeDrawing ||
+                 ShowScenes[scene - 1].Loop.Wait == RetraceWait::AfterDrawing
              ? 1
              : 0;
 }
@@ -194,7 +196,7 @@ TEST_F(ShowRun, LoadingFillsEveryBufferFromItsSource) {
     std::size_t Pixels;
   };
   const PictureCase pictures[] = {
-      {"zolvi.raw", true, SpritePicture, 100 * 70},  // replaces "Zolvia.raw"
+      {"zolvi.raw", true, SpritePicture, SpriteSize.Pixels()},  // replaces "Zolvia.raw"
       {"credits1.RAW", true, Credits1Picture, FramePixels},
       {"credits2.RAW", true, Credits2Picture, FramePixels},
       {"credits3.RAW", true, Credits3Picture, FramePixels},
@@ -205,9 +207,9 @@ TEST_F(ShowRun, LoadingFillsEveryBufferFromItsSource) {
       {"logo.raw", false, LogoPicture, FramePixels},
       {"logo2.raw", false, Logo2Picture, FramePixels},
       {"bbilde.raw", false, BackPicture, FramePixels},
-      {"tpan.raw", false, PanelPicture, 115 * 200},
-      {"font.raw", false, FontPicture, 442 * 23},
-      {"blur1.RAW", false, WaveTexture, 128 * 256},
+      {"tpan.raw", false, PanelPicture, PanelSize.Pixels()},
+      {"font.raw", false, FontPicture, FontPictureSize.Pixels()},
+      {"blur1.RAW", false, WaveTexture, WaveTextureSize.Pixels()},
   };
   for (const PictureCase& c : pictures) {
     const std::vector<Pixel16> expected = c.InPack ? PackPixels(c.Name) : LoosePixels(c.Name);
@@ -219,35 +221,36 @@ TEST_F(ShowRun, LoadingFillsEveryBufferFromItsSource) {
     const char* Name;
     bool InPack;
     std::uint8_t* Alpha;
-    int Width;
-    int Height;
+    PictureSize Size;
   };
   const AlphaCase alphas[] = {
-      {"t1.raw", false, DissolveMap1, 320, 200},  {"t2.raw", false, DissolveMap2, 320, 200},
-      {"t3.raw", false, DissolveMap3, 320, 200},  {"godbak.RAW", true, BackdropAlpha, 320, 200},
-      {"Zolvia.raw", true, SpriteAlpha, 100, 70},
+      {"t1.raw", false, DissolveMap1, FrameSize},    {"t2.raw", false, DissolveMap2, FrameSize},
+      {"t3.raw", false, DissolveMap3, FrameSize},    {"godbak.RAW", true, BackdropAlpha, FrameSize},
+      {"Zolvia.raw", true, SpriteAlpha, SpriteSize},
   };
   for (const AlphaCase& c : alphas) {
     const std::vector<Pixel16> picture = c.InPack ? PackPixels(c.Name) : LoosePixels(c.Name);
-    ASSERT_EQ(picture.size(), static_cast<std::size_t>(c.Width * c.Height)) << c.Name;
-    EXPECT_EQ(Held(c.Alpha, picture.size()), AlphaOf(picture, c.Width, c.Height)) << c.Name;
+    ASSERT_EQ(picture.size(), static_cast<std::size_t>(c.Size.Pixels())) << c.Name;
+    EXPECT_EQ(Held(c.Alpha, picture.size()), AlphaOf(picture, c.Size.Width, c.Size.Height))
+        << c.Name;
   }
 
   const std::vector<std::uint8_t> wide = FileBytes(DataDir() + "/kvt.raw");
-  ASSERT_EQ(wide.size(), 512u * 200 * 3);
-  for (int row = 0; row < 200; ++row) {
-    for (int column = 0; column < 512; ++column) {
-      const std::uint8_t* p = &wide[static_cast<std::size_t>(row * 512 + column) * 3];
+  const int wideWidth = WidePictureSize.Width;
+  ASSERT_EQ(wide.size(), static_cast<std::size_t>(WidePictureSize.Pixels()) * 3);
+  for (int row = 0; row < WidePictureSize.Height; ++row) {
+    for (int column = 0; column < wideWidth; ++column) {
+      const std::uint8_t* p = &wide[static_cast<std::size_t>(row * wideWidth + column) * 3];
       const Pixel32 pixel = ToPixel32(p[0], p[1], p[2]);
-      ASSERT_EQ(WidePicture[row * 512 + column], pixel) << column << "," << row;
-      if (column < 320) {
-        ASSERT_EQ(WideWindow[row * 320 + column], pixel) << column << "," << row;
+      ASSERT_EQ(WidePicture[row * wideWidth + column], pixel) << column << "," << row;
+      if (column < FrameSize.Width) {
+        ASSERT_EQ(WideWindow[row * FrameSize.Width + column], pixel) << column << "," << row;
       }
     }
   }
   EXPECT_EQ(WaveImage.GetFormat(), RGB16I);
-  EXPECT_EQ(WaveImage.GetWidth(), 128);
-  EXPECT_EQ(WaveImage.GetHeight(), 256);
+  EXPECT_EQ(WaveImage.GetWidth(), WaveTextureSize.Width);
+  EXPECT_EQ(WaveImage.GetHeight(), WaveTextureSize.Height);
   EXPECT_EQ(reinterpret_cast<std::uint8_t*>(WaveBuffer), WaveImage.GetData());
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The scroll font picture, 442x23 24-bit RGB.
+// The scroll font picture, FontPictureSize in 24-bit RGB.
 #include <cstdint>
 #include <vector>
 

@@ -1,13 +1,13 @@
 // The scene sequence of the show: for each scene, the routines of its own
 // unit that draw it.
-#include "driver/DissolveScenes.h"
-#include "driver/MorphScene.h"
-#include "driver/OpeningScenes.h"
-#include "driver/RadialBlurScene.h"
-#include "driver/RingsScene.h"
 #include "driver/SceneLoops.h"
 #include "driver/Scenes.h"
-#include "driver/ScrollerScene.h"
+#include "driver/scenes/DissolveScenes.h"
+#include "driver/scenes/MorphScene.h"
+#include "driver/scenes/OpeningScenes.h"
+#include "driver/scenes/RadialBlurScene.h"
+#include "driver/scenes/RingsScene.h"
+#include "driver/scenes/ScrollerScene.h"
 
 // Each scene's own routines: start, frame, after present. How its loop ends
 // and is paced comes from SceneLoops.

@@ -1,9 +1,9 @@
-#include "driver/RingsScene.h"
+#include "driver/scenes/RingsScene.h"
 
 #include <cstring>
 
 #include "driver/Buffers.h"
-#include "driver/SceneMath.h"
+#include "driver/scenes/SceneMath.h"
 #include "effects/Compositing.h"
 #include "images/Pixel.h"
 #include "render3d/PolygonObjects.h"

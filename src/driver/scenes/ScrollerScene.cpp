@@ -1,11 +1,12 @@
-#include "driver/ScrollerScene.h"
+#include "driver/scenes/ScrollerScene.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "driver/Buffers.h"
 #include "driver/CueFlags.h"
-#include "driver/SceneMath.h"
+#include "driver/PictureSizes.h"
+#include "driver/scenes/SceneMath.h"
 #include "effects/Compositing.h"
 #include "effects/PolarMapping.h"
 #include "effects/TextWriter.h"
@@ -26,8 +27,6 @@ namespace {
 constexpr int RingX = 130;
 constexpr int RingY = 0;
 constexpr int SpriteY = 15;
-constexpr int SpriteWidth = 100;
-constexpr int SpriteHeight = 70;
 constexpr Pixel16 White = 0xFFFF;
 
 // Row by row: BoyWidth pixels of the boy picture from column BoyStart, then
@@ -97,12 +96,12 @@ void DrawScrollerFrame() {
     else
       v.BoyAngle = 0;
   }
-  std::memset(TextStrip, 0xFF, TextStripWidth * TextStripHeight * sizeof(Pixel16));
+  std::memset(TextStrip, 0xFF, TextStripSize.Bytes<Pixel16>());
   DrawBoy(v);
   DrawText(ScrollText, -v.ScrollOffset, 0, FontPicture, TextStrip);
   DrawRingMap(OutputFrame, TextStrip, RingX, RingY, 0);
   BlendPicture(OutputFrame, SpritePicture, SpriteAlpha, OutputFrame, v.SpriteX, SpriteY,
-               SpriteWidth, SpriteHeight, LowByte(v.SpriteLevel));
+               SpriteSize.Width, SpriteSize.Height, LowByte(v.SpriteLevel));
   ApplySpriteCues(v);
   MoveSprite(v);
 }

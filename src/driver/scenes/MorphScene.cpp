@@ -1,9 +1,9 @@
-#include "driver/MorphScene.h"
+#include "driver/scenes/MorphScene.h"
 
 #include <cstring>
 
 #include "driver/Buffers.h"
-#include "driver/SceneMath.h"
+#include "driver/scenes/SceneMath.h"
 #include "images/Pixel.h"
 #include "render3d/PolygonObjects.h"
 

@@ -1,9 +1,9 @@
-#include "driver/DissolveScenes.h"
+#include "driver/scenes/DissolveScenes.h"
 
 #include <cstring>
 
 #include "driver/Buffers.h"
-#include "driver/SceneMath.h"
+#include "driver/scenes/SceneMath.h"
 #include "effects/Compositing.h"
 #include "images/Pixel.h"
 

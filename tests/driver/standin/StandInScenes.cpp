@@ -1,6 +1,6 @@
-// Stand-in scenes for a build without the show's own: each fills the frame
-// with one plain colour and ends exactly as its scene does, so that the
-// whole run (music, cues, pacing, keys, shutdown) can be played and tested.
+// Stand-in scenes for the tests: each fills the frame with one plain colour
+// and ends exactly as its scene does, so that the whole run (music, cues,
+// pacing, keys, shutdown) can be played and tested without a data set.
 #include "driver/Buffers.h"
 #include "driver/SceneLoops.h"
 

@@ -1,25 +1,24 @@
-#include "driver/RadialBlurScene.h"
+#include "driver/scenes/RadialBlurScene.h"
 
 #include <cstring>
 
 #include "driver/Buffers.h"
-#include "driver/SceneMath.h"
+#include "driver/PictureSizes.h"
+#include "driver/scenes/SceneMath.h"
 #include "effects/Compositing.h"
 
 RadialBlurVariables RadialBlurState;
 
 namespace {
-constexpr int WidePictureWidth = 512;
-constexpr int PanelX = 205;
-constexpr int PanelWidth = 115;
-constexpr int PanelHeight = 200;
+// The panel stands at the right edge.
+constexpr int PanelX = ScreenWidth - PanelSize.Width;
 }  // namespace
 
 int PanelLevel(int panelStep) { return TruncToInt(SinDegrees(panelStep) * 31.0); }
 
 void StartRadialBlurScene() {
   RadialBlurState = RadialBlurVariables{};
-  std::memset(PanelAlpha, 31, PanelWidth * PanelHeight);
+  std::memset(PanelAlpha, 31, PanelSize.Bytes<std::uint8_t>());
 }
 
 void DrawRadialBlurFrame() {
@@ -29,10 +28,10 @@ void DrawRadialBlurFrame() {
   const int centreY = TruncToInt(70.0 * std::sin(t) + 100.0);
   // Only the top-left 200x200 block of the window is blurred; the rest keeps
   // what it held and is shown as well.
-  RadialBlur(WidePicture, WidePictureWidth, WideWindow, ScreenWidth, centreX, centreY);
+  RadialBlur(WidePicture, WidePictureSize.Width, WideWindow, FrameSize.Width, centreX, centreY);
   for (int i = 0; i < FramePixels; ++i) OutputFrame[i] = Pixel32To16(WideWindow[i]);
-  BlendPicture(OutputFrame, PanelPicture, PanelAlpha, OutputFrame, PanelX, 0, PanelWidth,
-               PanelHeight, LowByte(PanelLevel(v.PanelStep)));
+  BlendPicture(OutputFrame, PanelPicture, PanelAlpha, OutputFrame, PanelX, 0, PanelSize.Width,
+               PanelSize.Height, LowByte(PanelLevel(v.PanelStep)));
   if (v.PanelStep < 31) v.PanelStep += 1;
   if (v.PanelStep >= 31) v.PanelStep = 31;
 }

@@ -1,11 +1,12 @@
-#include "driver/OpeningScenes.h"
+#include "driver/scenes/OpeningScenes.h"
 
 #include <cstring>
 
 #include "driver/Buffers.h"
 #include "driver/CueFlags.h"
-#include "driver/Loading.h"
-#include "driver/SceneMath.h"
+#include "driver/PictureSizes.h"
+#include "driver/scenes/Loading.h"
+#include "driver/scenes/SceneMath.h"
 #include "effects/Compositing.h"
 
 const WaveParams TitleWave1 = {12.0f, 1.061f, 0.12f, 1.0f};
@@ -18,14 +19,12 @@ namespace {
 constexpr int DiscX = 60;
 constexpr int DiscY = 0;
 constexpr float WaveBase = 30.0f;
-constexpr int SpriteWidth = 100;
-constexpr int SpriteHeight = 70;
 constexpr int SpriteY = 120;
 }  // namespace
 
 void DrawWaveDisc() {
   std::memset(DiscFrame, 0xFF, FrameBytes);
-  std::memset(WaveBuffer, 0xFF, WaveBufferBytes);
+  std::memset(WaveBuffer, 0xFF, WaveTextureSize.Bytes<Pixel16>());
   StretchRowsByWaves(WaveTexture, WaveBuffer, Opening.WaveTime, WaveBase, &TitleWave1, &TitleWave2,
                      &TitleWave3);
   DrawPolarMap(DiscFrame, WaveBuffer, DiscX, DiscY, 0);
@@ -62,7 +61,7 @@ void DrawTitleFrame() {
   DissolveScreens(DiscFrame, TitlePicture, DissolveMap3, OutputFrame,
                   LowByte(TitleLevel(Opening.TitleAngle)));
   BlendPicture(OutputFrame, SpritePicture, SpriteAlpha, OutputFrame, Opening.SpriteX, SpriteY,
-               SpriteWidth, SpriteHeight, LowByte(Opening.SpriteLevel));
+               SpriteSize.Width, SpriteSize.Height, LowByte(Opening.SpriteLevel));
 }
 
 void UpdateTitleScene() {
