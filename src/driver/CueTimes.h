@@ -30,10 +30,9 @@ constexpr std::uint32_t PositionOf(std::uint32_t musicTime) { return musicTime /
 
 // CueTitlePulse: on that one row of that one position.
 constexpr SongPlace TitlePulseAt = {3, 96};
-// CueTitleIn: TitleInFrom <= MusicTime < TitleInUntil; the title stops
-// coming in where the pulse comes.
+// CueTitleIn: TitleInFrom <= MusicTime < TitleInUntil.
 constexpr std::uint32_t TitleInFrom = MusicTimeAt(2, 0);
-constexpr std::uint32_t TitleInUntil = MusicTimeAt(TitlePulseAt);
+constexpr std::uint32_t TitleInUntil = MusicTimeAt(3, 96);
 // CueTitleHold: from that row on in every position from that one on.
 constexpr SongPlace TitleHoldFrom = {3, 112};
 // CueTitleFull: MusicTime >= TitleFullFrom.
