@@ -73,6 +73,10 @@ TEST_F(PmtoolTest, HelpAndUsageErrors) {
   EXPECT_EQ(help.Status, 0);
   EXPECT_NE(help.Out.find("Usage: pmtool"), std::string::npos);
   EXPECT_NE(help.Out.find("extract ARCHIVE [NAME...]"), std::string::npos);
+  const ToolRun version = Pmtool({"--version"});
+  EXPECT_EQ(version.Status, 0);
+  EXPECT_EQ(version.Out, "pmtool " ZOLVI_VERSION "\n");
+  EXPECT_EQ(version.Err, "");
   const std::vector<std::vector<std::string>> bad = {{},
                                                      {"frobnicate", "a.pm"},
                                                      {"list"},

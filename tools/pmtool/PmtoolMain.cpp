@@ -6,6 +6,10 @@
 #include <cstring>
 #include <string>
 
+#ifndef ZOLVI_VERSION
+#define ZOLVI_VERSION "0"
+#endif
+
 namespace {
 
 const char Usage[] =
@@ -26,6 +30,7 @@ const char Usage[] =
     "  check ARCHIVE                      verify every entry decodes to its size\n"
     "\n"
     "  -h, --help                         show this help\n"
+    "  --version                          show the version\n"
     "\n"
     "Exit status: 0 on success, 1 when a command fails, 2 for a usage error.\n"
     "Progress and diagnostics go to standard error.\n";
@@ -68,6 +73,10 @@ int main(int argc, char** argv) {
   const std::string first = argv[1];
   if (first == "-h" || first == "--help" || first == "help") {
     std::fputs(Usage, out);
+    return std::fflush(out) == 0 ? 0 : 1;
+  }
+  if (first == "--version") {
+    std::fputs("pmtool " ZOLVI_VERSION "\n", out);
     return std::fflush(out) == 0 ? 0 : 1;
   }
   const CommandInfo* command = nullptr;
