@@ -9,4 +9,4 @@ add_library(zolvi_runtime STATIC
   ${CMAKE_CURRENT_LIST_DIR}/ConsoleKey.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PlatformSetup.cpp)
 # The sound kit is linked by the program (and faked by the tests).
-target_link_libraries(zolvi_runtime PUBLIC zolvi_display zolvi_exit)
+target_link_libraries(zolvi_runtime PUBLIC zolvi_display zolvi_base)

@@ -10,4 +10,4 @@ add_library(zolvi_show STATIC
   ${CMAKE_CURRENT_LIST_DIR}/MorphScene.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ShowScenes.cpp)
 target_link_libraries(zolvi_show PUBLIC
-  zolvi_runtime zolvi_exit zolvi_archive zolvi_images zolvi_tables zolvi_effects zolvi_render3d)
+  zolvi_runtime zolvi_base zolvi_archive zolvi_images zolvi_tables zolvi_effects zolvi_render3d)

@@ -2,7 +2,7 @@
 
 #include "ChildProcess.h"
 #include "TempDir.h"
-#include "driver/ProcessExit.h"
+#include "base/ProcessExit.h"
 
 #include <gtest/gtest.h>
 
