@@ -274,7 +274,7 @@ void SayNoWindow(const char* why) {
 // presented whole; frames that came in between are skipped for the latest.
 // While nothing changes it wakes once per refresh only to look at the keys.
 void CWindowBackend::State::Run() {
-  using Clock = std::chrono::steady_clock;
+  using SteadyClock = std::chrono::steady_clock;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0 || DriverShowsNothing()) {
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
       SayNoWindow("no display was found");
@@ -302,7 +302,7 @@ void CWindowBackend::State::Run() {
     std::uint64_t shownSerial = 0;
     bool shown = false;
     bool damaged = false;
-    Clock::time_point nextPresent = Clock::now();
+    SteadyClock::time_point nextPresent = SteadyClock::now();
     while (ok) {
       PumpEvents(Key, damaged);
       bool fresh = false;
@@ -315,7 +315,7 @@ void CWindowBackend::State::Run() {
           damaged = true;
         }
         const bool due = shown && (damaged || LatestSerial != shownSerial);
-        const Clock::time_point now = Clock::now();
+        const SteadyClock::time_point now = SteadyClock::now();
         if (!due || now < nextPresent) {
           // Until the present is due; with nothing to show, until a frame
           // comes or the keys are to be looked at again.
@@ -332,7 +332,7 @@ void CWindowBackend::State::Run() {
         }
       }
       if (fresh) Upload(r, local);
-      const Clock::time_point start = Clock::now();
+      const SteadyClock::time_point start = SteadyClock::now();
       Draw(r, damaged);
       damaged = false;
       nextPresent = start + pacing.Gap;

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "driver/ProcessExit.h"
+#include "base/ProcessExit.h"
 
 Pixel16* TextStrip = nullptr;
 Pixel16* OutputFrame = nullptr;

@@ -6,13 +6,13 @@
 #include <iostream>
 #include <string>
 
+#include "base/ProcessExit.h"
 #include "display/CaptureBackend.h"
 #include "display/Display.h"
 #include "driver/Buffers.h"
 #include "driver/ConsoleKey.h"
 #include "driver/CueFlags.h"
 #include "driver/PlatformSetup.h"
-#include "driver/ProcessExit.h"
 #include "driver/ProgramOptions.h"
 #include "driver/Scenes.h"
 #include "driver/sound/SoundKit.h"

@@ -2,7 +2,6 @@
 // the properties each scene relies on (transparent colours, mask ranges).
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +12,7 @@
 #include "archive/PackArchive.h"
 #include "driver/PictureSizes.h"
 #include "effects/GlyphTable.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -22,14 +22,6 @@ std::vector<std::uint8_t> ReadAll(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in),
                                    std::istreambuf_iterator<char>());
-}
-
-// A folder of this process's own: ctest runs the cases side by side.
-fs::path FreshDir(const std::string& name) {
-  const fs::path dir =
-      fs::temp_directory_path() / ("zolvi-datagen-" + name + "-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  return dir;
 }
 
 // A picture of that size as headerless 24-bit RGB.
@@ -185,7 +177,9 @@ TEST_F(DataSetFiles, DissolveMapsSpreadOverTheLevelsInTheirOwnOrder) {
 }
 
 TEST(DataSet, TwoRunsWriteTheSameBytes) {
-  const fs::path first = FreshDir("first"), second = FreshDir("second");
+  // Folders that do not exist yet, in a scratch directory of this test's own.
+  const CTempDir scratch("datagen");
+  const fs::path first = scratch.Path() / "first", second = scratch.Path() / "second";
   std::string error;
   datagen::DataSetOptions options;
   options.OutDir = first.string();
@@ -199,19 +193,17 @@ TEST(DataSet, TwoRunsWriteTheSameBytes) {
     ++files;
   }
   EXPECT_EQ(12, files);
-  fs::remove_all(first);
-  fs::remove_all(second);
 }
 
 TEST(DataSet, MissingFontsGiveAClearError) {
-  const fs::path dir = FreshDir("nofonts");
+  const CTempDir scratch("datagen");
+  const fs::path dir = scratch.Path() / "nofonts";
   datagen::DataSetOptions options;
   options.OutDir = dir.string();
   options.FontDir = (dir / "no-such-folder").string();
   std::string error;
   EXPECT_FALSE(datagen::WriteDataSet(options, error, nullptr));
   EXPECT_NE(std::string::npos, error.find("fonts-dejavu-core")) << error;
-  fs::remove_all(dir);
 }
 
 }  // namespace

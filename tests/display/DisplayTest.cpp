@@ -124,8 +124,8 @@ INSTANTIATE_TEST_SUITE_P(
                        0},
         ModeSearchCase{
             "empty list (no display) gives null", {}, false, 320, 200, 16, false, {}, 0}),
-    [](const testing::TestParamInfo<ModeSearchCase>& info) {
-      return "case" + std::to_string(info.index);
+    [](const testing::TestParamInfo<ModeSearchCase>& caseInfo) {
+      return "case" + std::to_string(caseInfo.index);
     });
 
 TEST(CopyPixels16, CopiesOneRunWithoutStrideAndNothingForZero) {

@@ -4,14 +4,11 @@
 #include <png.h>
 
 #include <cstdio>
-#include <cstdlib>
 
 void ShowFixture::SetUp() {
-  Dir = MakeTempDir();
+  Dir = Scratch.Path().string();
   ASSERT_FALSE(Dir.empty());
 }
-
-void ShowFixture::TearDown() { std::system(("rm -rf '" + Dir + "'").c_str()); }
 
 bool ShowFixture::AddPictures(bool withPack) {
   const std::string data = ZOLVI_BINARY_DIR "/data";

@@ -8,22 +8,15 @@
 
 #include "driver/CueTimes.h"
 #include "images/Pixel.h"
+#include "support/ProgramRun.h"
 
 namespace showtest {
 
 std::string ProgramPath();
 std::string DataDir();
 
-// A fresh empty directory for one test's files.
-std::string MakeTempDir(const std::string& tag);
-
-struct ProgramRun {
-  int Status = -1;
-  std::string Out;  // standard output
-  std::string Err;  // standard error
-};
-// Runs the program with these arguments (already quoted as needed).
-ProgramRun RunProgram(const std::string& arguments);
+// Runs the program with these arguments and our environment, on no input.
+ProgramResult RunZolvi(const std::vector<std::string>& arguments);
 
 std::vector<std::string> Lines(const std::string& text);
 

@@ -24,6 +24,7 @@
 #include "driver/scenes/Loading.h"
 #include "driver/scenes/OpeningScenes.h"
 #include "effects/Compositing.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -115,13 +116,12 @@ bool SameFrame(const RgbFrame& shown, const RgbFrame& expected) {
 }
 
 // Copies the data set into a fresh directory, with changes.
-std::string DataCopy(const std::function<void(const std::string&)>& change) {
-  const std::string dir = MakeTempDir("data");
+CTempDir DataCopy(const std::function<void(const std::string&)>& change) {
+  CTempDir dir("data");
   for (const auto& file : fs::directory_iterator(DataDir())) {
-    if (file.is_regular_file())
-      fs::copy_file(file.path(), dir + "/" + file.path().filename().string());
+    if (file.is_regular_file()) fs::copy_file(file.path(), dir / file.path().filename().string());
   }
-  change(dir);
+  change(dir.Path().string());
   return dir;
 }
 
@@ -258,9 +258,9 @@ TEST_F(ShowRun, WholeShowRecordedFrameByFrame) {
 #ifdef ZOLVI_SANITIZED
   GTEST_SKIP() << "the whole show is recorded by the normal build only";
 #endif
-  const std::string dir = MakeTempDir("show");
-  const std::string video = dir + "/show.mkv";
-  const ProgramRun run = RunProgram("--data '" + DataDir() + "' --capture '" + video + "'");
+  const CTempDir dir("show");
+  const std::string video = dir / "show.mkv";
+  const ProgramResult run = RunZolvi({"--data", DataDir(), "--capture", video});
   EXPECT_EQ(run.Status, 1) << run.Err;
   EXPECT_EQ(Lines(run.Out), NormalRunTranscript());
 
@@ -289,7 +289,6 @@ TEST_F(ShowRun, WholeShowRecordedFrameByFrame) {
   wanted.push_back(spans.back().Last);
   wanted.push_back(spans.back().Last + 1);
   const std::vector<RgbFrame> shown = DecodeFrames(video, wanted);
-  fs::remove_all(dir);
 
   std::vector<SceneLook> looks;
   looks.push_back(DrawScene(1, spans[0].Frames()));
@@ -318,9 +317,9 @@ TEST_F(ShowRun, WholeShowRecordedFrameByFrame) {
 // The first frames of the scenes in order: which ones a key pending from
 // scene 1 on still lets through.
 TEST_F(ShowRun, KeyPendingEndsEveryLaterSceneAtItsFirstTest) {
-  const std::string dir = MakeTempDir("key");
-  const ProgramRun run =
-      RunProgram("--data '" + DataDir() + "' --key-at 10 --capture '" + dir + "'");
+  const CTempDir scratch("key");
+  const std::string dir = scratch.Path().string();
+  const ProgramResult run = RunZolvi({"--data", DataDir(), "--key-at", "10", "--capture", dir});
   EXPECT_EQ(run.Status, 1) << run.Err;
   EXPECT_EQ(Lines(run.Out), NormalRunTranscript());
 
@@ -333,22 +332,21 @@ TEST_F(ShowRun, KeyPendingEndsEveryLaterSceneAtItsFirstTest) {
   EXPECT_TRUE(SameFrame(ReadPng(FramePath(dir, 12)), DrawScene(7, 1).First)) << "scroller";
   ExpectFinalFrame(ReadPng(FramePath(dir, 13)), DrawScene(8, 1).First);
   EXPECT_FALSE(fs::exists(FramePath(dir, 14))) << "nothing is drawn after the blur's frame";
-  fs::remove_all(dir);
 }
 
 TEST_F(ShowRun, EveryLaterSceneCanOpenTheShowWithItsStartValues) {
   for (int scene = 2; scene <= SceneCount; ++scene) {
     SCOPED_TRACE("--from " + std::to_string(scene));
-    const std::string dir = MakeTempDir("from");
-    const ProgramRun run = RunProgram("--data '" + DataDir() + "' --from " + std::to_string(scene) +
-                                      " --key-at 3 --capture '" + dir + "'");
+    const CTempDir scratch("from");
+    const std::string dir = scratch.Path().string();
+    const ProgramResult run = RunZolvi(
+        {"--data", DataDir(), "--from", std::to_string(scene), "--key-at", "3", "--capture", dir});
     EXPECT_EQ(run.Status, 1) << run.Err;
     if (scene == 2) Opening = OpeningVariables{};  // as the show sets them before scene 1
     const SceneLook look = DrawScene(scene);
     const int first = FirstShownRefresh(scene);
     EXPECT_TRUE(SameFrame(ReadPng(FramePath(dir, first)), look.First));
     EXPECT_TRUE(SameFrame(ReadPng(FramePath(dir, first + 1)), look.Second));
-    fs::remove_all(dir);
   }
 }
 
@@ -381,13 +379,12 @@ TEST_F(ShowRun, LoadingFailuresEndTheRunWithTheirStatus) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    const std::string data = DataCopy(c.Change);
-    const std::string capture = MakeTempDir("fail");
-    const ProgramRun run = RunProgram("--data '" + data + "' --capture '" + capture + "'");
+    const CTempDir data = DataCopy(c.Change);
+    const CTempDir capture("fail");
+    const ProgramResult run =
+        RunZolvi({"--data", data.Path().string(), "--capture", capture.Path().string()});
     EXPECT_EQ(run.Status, c.Status) << run.Err;
     EXPECT_EQ(Lines(run.Out), c.Out);
-    fs::remove_all(data);
-    fs::remove_all(capture);
   }
 }
 

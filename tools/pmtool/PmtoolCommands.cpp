@@ -2,6 +2,7 @@
 
 #include "EntryNames.h"
 #include "archive/PackArchive.h"
+#include "base/FileOperations.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -66,23 +67,13 @@ const char* KindOf(int flags) {
 // never written through.
 bool WriteFileIn(const std::string& directory, const std::string& name, const std::uint8_t* data,
                  std::size_t length) {
-  std::string temporary = directory + "/.pmtool-XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return false;
-  // mkstemp makes the file private; give it the mode a plain create would.
+  // The mode a plain create would give.
   const mode_t mask = ::umask(0);
   ::umask(mask);
-  bool ok = ::fchmod(fd, 0666 & ~mask) == 0;
-  for (std::size_t done = 0; ok && done < length;) {
-    const ssize_t wrote = ::write(fd, data + done, length - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    ok = wrote > 0;
-    if (ok) done += static_cast<std::size_t>(wrote);
-  }
-  ok = ::close(fd) == 0 && ok;
-  if (ok) ok = std::rename(temporary.c_str(), (directory + "/" + name).c_str()) == 0;
-  if (!ok) ::unlink(temporary.c_str());
-  return ok;
+  return WriteReplacement(
+             directory + "/" + name, 0666 & ~mask,
+             [&](std::FILE* out) { return std::fwrite(data, 1, length, out) == length; },
+             directory + "/.pmtool-XXXXXX") != nullptr;
 }
 
 // Why `file` cannot be added, or empty when it can be read as a file.

@@ -9,9 +9,9 @@
 
 #include "archive/PackArchive.h"
 #include "archive/PictureLoaders.h"
+#include "base/ProcessExit.h"
 #include "driver/Buffers.h"
 #include "driver/PictureSizes.h"
-#include "driver/ProcessExit.h"
 #include "driver/Scenes.h"
 #include "effects/Compositing.h"
 #include "tables/ColourTables.h"

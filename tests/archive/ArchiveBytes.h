@@ -1,32 +1,13 @@
 #pragma once
-// A scratch directory for one test, removed with everything in it.
-#include <stdlib.h>
+// Archive bytes in tests: whole files as byte vectors and the archive's
+// little-endian words.
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 using Bytes = std::vector<std::uint8_t>;
-
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zolvi-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) pattern.clear();
-    Path = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    if (!Path.empty()) std::filesystem::remove_all(Path, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  std::string operator/(const std::string& name) const { return (Path / name).string(); }
-  std::filesystem::path Path;
-};
 
 inline void WriteBytes(const std::string& path, const Bytes& data) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -1,6 +1,7 @@
 #pragma once
 // Runs a piece of a test in a forked child and collects what it printed on
 // standard output and its exit status: for code that ends the process.
+// (A whole program is run with RunProgram of ProgramRun.h.)
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cstdio>
@@ -17,6 +18,11 @@ ChildResult RunInChild(Body body) {
   int pipeEnds[2];
   if (pipe(pipeEnds) != 0) return {};
   const pid_t pid = fork();
+  if (pid < 0) {
+    close(pipeEnds[0]);
+    close(pipeEnds[1]);
+    return {};
+  }
   if (pid == 0) {
     close(pipeEnds[0]);
     dup2(pipeEnds[1], STDOUT_FILENO);

@@ -1,4 +1,4 @@
-#include "driver/ProcessExit.h"
+#include "base/ProcessExit.h"
 
 #include <atomic>
 #include <cstdio>
