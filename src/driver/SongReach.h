@@ -102,7 +102,8 @@ std::string DescribeSongReach(const SongReach& reach);
 // its own last order). The show is also stuck when the position has not
 // moved for `frozenRefreshes` refreshes (a song that stops, or has nothing
 // to play), while the scene waits for a cue.
-// One caller, no allocation: it can run in the refresh callback.
+// One caller; Hear allocates nothing and takes no lock, so it can run in
+// the refresh callback.
 class CSongLoopWatch {
  public:
   // A minute at 70 Hz: longer than any one row of a module can last.
