@@ -1,5 +1,7 @@
 // Any bytes as a module file: loading either fails with a kit error code or
 // gives a module that starts, renders and reports its position safely.
+// Only the wrapper is instrumented: libopenmpt is a system library without
+// coverage, so the fuzzer is blind inside it (see fuzz/README.md).
 #include "driver/sound/KitErrors.h"
 #include "driver/sound/ModulePlayer.h"
 

@@ -201,8 +201,10 @@ TEST_F(PmtoolTest, ExtractRefusesNamesThatLeaveTheDirectory) {
 
   const ProgramResult r = Pmtool({"extract", "evil.pm", "-C", "target"});
   EXPECT_EQ(r.Status, 1);
-  for (const std::string& name : unsafe)
-    EXPECT_NE(r.Err.find("refusing to extract \"" + name + "\""), std::string::npos) << name;
+  for (const std::string& name : unsafe) {
+    const std::string shown = name == "..\\win" ? "..\\\\win" : name;  // escaped
+    EXPECT_NE(r.Err.find("refusing to extract \"" + shown + "\""), std::string::npos) << name;
+  }
   EXPECT_EQ(ReadBytesOf(Dir / "target/fine.raw"), Bytes{'y'});
   EXPECT_FALSE(Has("escape"));
   EXPECT_FALSE(Has("absolute"));
@@ -212,6 +214,54 @@ TEST_F(PmtoolTest, ExtractRefusesNamesThatLeaveTheDirectory) {
   const ProgramResult named = Pmtool({"extract", "evil.pm", "../escape"});
   EXPECT_EQ(named.Status, 1);
   EXPECT_FALSE(Has("escape"));
+}
+
+TEST_F(PmtoolTest, EscapesWhatItPrints) {
+  // Names no file could give: a tab and a newline would break list's lines,
+  // escape sequences would reach the terminal.
+  Make("odd.pm", ArchiveOf({{"tab\there", {1}},
+                            {"two\nlines", {2}},
+                            {"\x1b]0;owned\x07\x1b[2J", {3}},
+                            {"back\\slash", {4}},
+                            {"blåbær.raw", {5}}}));
+  ProgramResult r = Pmtool({"list", "odd.pm"});
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  EXPECT_EQ(r.Out,
+            "tab\\there\t1\t1\tstored\t\n"
+            "two\\nlines\t1\t1\tstored\t\n"
+            "\\x1b]0;owned\\x07\\x1b[2J\t1\t1\tstored\t\n"
+            "back\\\\slash\t1\t1\tstored\t\n"
+            "blåbær.raw\t1\t1\tstored\t\n");
+
+  r = Pmtool({"check", "odd.pm"});
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  EXPECT_NE(r.Out.find("ok\ttwo\\nlines\n"), std::string::npos) << r.Out;
+
+  // The refusal names the entry without sending its bytes to the terminal.
+  r = Pmtool({"extract", "odd.pm"});
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_NE(r.Err.find("refusing to extract \"two\\nlines\""), std::string::npos) << r.Err;
+  EXPECT_NE(r.Err.find("refusing to extract \"\\x1b]0;owned\\x07\\x1b[2J\""), std::string::npos)
+      << r.Err;
+  EXPECT_EQ(r.Err.find('\x1b'), std::string::npos);
+  EXPECT_EQ(r.Err.find('\x07'), std::string::npos);
+  EXPECT_FALSE(Has("back\\slash"));  // not a plain name either
+  EXPECT_TRUE(Has("blåbær.raw"));
+
+  // Command-line text is escaped in messages as well, and so is the extra text.
+  r = Pmtool({"list", "no\x1b[2Jsuch.pm"});
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_NE(r.Err.find("no\\x1b[2Jsuch.pm: no such archive"), std::string::npos) << r.Err;
+  r = Pmtool({"list", "odd.pm", "--\x1b[2J"});
+  EXPECT_EQ(r.Status, 2);
+  EXPECT_EQ(r.Err.find('\x1b'), std::string::npos) << r.Err;
+  Make("note", {'n'});
+  ASSERT_EQ(Pmtool({"add", "extra.pm", "note", "--extra", "say\thi\n"}).Status, 0);
+  EXPECT_EQ(Pmtool({"list", "extra.pm"}).Out, "note\t1\t1\tstored\tsay\\thi\\n\n");
+
+  const ProgramResult help = Pmtool({"--help"});
+  EXPECT_NE(help.Out.find("printed escaped"), std::string::npos);
+  EXPECT_NE(help.Out.find("\\xNN"), std::string::npos);
 }
 
 }  // namespace

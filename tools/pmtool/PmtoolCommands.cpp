@@ -1,6 +1,7 @@
 #include "PmtoolCommands.h"
 
 #include "EntryNames.h"
+#include "OutputEscaping.h"
 #include "archive/PackArchive.h"
 #include "base/FileOperations.h"
 
@@ -13,7 +14,11 @@
 
 namespace {
 
-void Complain(const std::string& message) { std::fprintf(stderr, "pmtool: %s\n", message.c_str()); }
+// Every message names things from the archive or the command line; it goes
+// out escaped, so none of them can break the line or drive the terminal.
+void Complain(const std::string& message) {
+  std::fprintf(stderr, "pmtool: %s\n", EscapeForOutput(message).c_str());
+}
 
 bool Exists(const std::string& path) {
   struct stat st {};
@@ -94,8 +99,8 @@ int ListCommand(const std::string& archive, const PmtoolOptions&, std::FILE* out
   const CPackEntryList& entries = *pack.GetEntries();
   for (std::uint32_t i = 0; i < entries.GetCount(); ++i) {
     const PackEntry& e = *entries.At(static_cast<int>(i));
-    std::fprintf(out, "%s\t%d\t%d\t%s\t%s\n", e.Name.c_str(), e.Size, e.StoredSize, KindOf(e.Flags),
-                 e.Extra.c_str());
+    std::fprintf(out, "%s\t%d\t%d\t%s\t%s\n", EscapeForOutput(e.Name).c_str(), e.Size, e.StoredSize,
+                 KindOf(e.Flags), EscapeForOutput(e.Extra).c_str());
   }
   return 0;
 }
@@ -117,7 +122,8 @@ int AddCommand(const std::string& archive, const PmtoolOptions& options, std::FI
     if (pack.FindEntry(name.c_str()) >= 0)
       Complain(std::string("warning: ") + archive + " already holds " + name +
                "; the new entry stays hidden behind it (remove the old one first)");
-    std::fprintf(stderr, "pmtool: adding %s%s", file.c_str(), options.Compress ? " " : "");
+    std::fprintf(stderr, "pmtool: adding %s%s", EscapeForOutput(file).c_str(),
+                 options.Compress ? " " : "");
     std::fflush(stderr);
     const int added = pack.AddFile(file.c_str(), options.Extra.c_str(), options.Compress ? 1 : 0);
     std::fflush(stdout);  // the compressor's dots
@@ -246,14 +252,14 @@ int CheckCommand(const std::string& archive, const PmtoolOptions&, std::FILE* ou
     const PackEntry& e = *entries.At(static_cast<int>(i));
     const bool ok = pack.ExtractAt(static_cast<int>(i)) != nullptr;
     if (!ok) ++damaged;
-    std::fprintf(out, "%s\t%s\n", ok ? "ok" : "DAMAGED", e.Name.c_str());
+    std::fprintf(out, "%s\t%s\n", ok ? "ok" : "DAMAGED", EscapeForOutput(e.Name).c_str());
   }
   if (damaged) {
     std::fprintf(stderr, "pmtool: %s: %u of %u entries do not decode to their size\n",
-                 archive.c_str(), damaged, entries.GetCount());
+                 EscapeForOutput(archive).c_str(), damaged, entries.GetCount());
     return 1;
   }
-  std::fprintf(out, "%s: %u entries, all decode to their size\n", archive.c_str(),
+  std::fprintf(out, "%s: %u entries, all decode to their size\n", EscapeForOutput(archive).c_str(),
                entries.GetCount());
   return 0;
 }

@@ -1,4 +1,5 @@
 // pmtool: lists, builds, edits and checks pack archives.
+#include "OutputEscaping.h"
 #include "PmtoolCommands.h"
 
 #include <unistd.h>
@@ -33,10 +34,15 @@ const char Usage[] =
     "  --version                          show the version\n"
     "\n"
     "Exit status: 0 on success, 1 when a command fails, 2 for a usage error.\n"
-    "Progress and diagnostics go to standard error.\n";
+    "Progress and diagnostics go to standard error.\n"
+    "\n"
+    "Names, extra texts and paths are printed escaped, so that each entry of list\n"
+    "stays on one line and nothing reaches the terminal as a control sequence:\n"
+    "a backslash as \\\\, tab as \\t, newline as \\n, carriage return as \\r, and\n"
+    "any other control character or byte that is not UTF-8 as \\xNN (hex).\n";
 
 int UsageError(const std::string& message) {
-  std::fprintf(stderr, "pmtool: %s\nTry 'pmtool --help'.\n", message.c_str());
+  std::fprintf(stderr, "pmtool: %s\nTry 'pmtool --help'.\n", EscapeForOutput(message).c_str());
   return 2;
 }
 
