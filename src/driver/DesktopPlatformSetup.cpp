@@ -1,11 +1,13 @@
-#include "driver/PlatformSetup.h"
-
+// The desktop's platform: the show in an SDL window with sound from SDL's
+// devices (or none), or recorded on virtual time through the capture back
+// end, which then also takes the kit's sound.
 #include <csignal>
 #include <memory>
 
 #include "display/CaptureBackend.h"
 #include "display/Display.h"
 #include "display/WindowBackend.h"
+#include "driver/PlatformSetup.h"
 
 namespace {
 
@@ -32,6 +34,10 @@ KitSettings KitSettingsFor(const ProgramOptions& options, int startPosition) {
   return kit;
 }
 
+bool CheckRecordingTarget(const std::string& path, std::string& error) {
+  return CheckCaptureTarget(path, error);
+}
+
 void SetUpDisplay(const ProgramOptions& options, std::uint32_t refreshRate) {
   SetPresentPacing(!options.Unpaced);
   if (!options.CapturePath.empty()) {
@@ -41,6 +47,8 @@ void SetUpDisplay(const ProgramOptions& options, std::uint32_t refreshRate) {
     capture.RefreshRate = refreshRate;
     capture.SampleRate = KitSettings{}.SampleRate;
     capture.KeyAtRefresh = options.KeyAtRefresh;
+    // The recording's refreshes are the kit's clock: each one renders its
+    // share of the music and runs the cue callback.
     capture.OnRefresh = [] { KitAdvanceRefresh(); };
     auto recording = std::make_unique<CCaptureBackend>(std::move(capture));
     Recording = recording.get();
