@@ -8,9 +8,12 @@
 #include "display/Display.h"
 #include "display/WindowBackend.h"
 #include "driver/PlatformSetup.h"
+#include "driver/sound/DesktopSound.h"
 
 namespace {
 
+// Made before the kit's own state, so that it is gone only after the kit.
+CDesktopSound Sound;
 std::unique_ptr<CDisplayBackend> Backend;
 CCaptureBackend* Recording = nullptr;
 
@@ -25,6 +28,7 @@ void SoundToRecording(const std::int16_t* stereo, int frames, void* user) {
 KitSettings KitSettingsFor(const ProgramOptions& options, int startPosition) {
   KitSettings kit;
   const bool recording = !options.CapturePath.empty();
+  kit.Platform = &Sound;
   kit.RunSetup = options.Setup;
   kit.NoSound = options.NoSound || recording;
   kit.RefreshRate = options.RefreshRate;
