@@ -11,8 +11,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 65536) return 0;
-  std::unique_ptr<ModulePlayer> player;
-  int error = ModulePlayer::Load(data, size, player);
+  std::unique_ptr<CModulePlayer> player;
+  int error = CModulePlayer::Load(data, size, player);
   if (error < 0 || error >= KitErrorCount) std::abort();
   if (error != KitOk) {
     if (player) std::abort();

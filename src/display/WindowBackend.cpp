@@ -20,14 +20,6 @@
 
 namespace {
 
-// What the window offers: the 320x200 modes of the usual depths, each with
-// a linear frame buffer.
-constexpr std::array<DisplayModeInfo, 3> WindowModes{{
-    {0x10D, 320, 200, 1, 15, 0xE0000000},
-    {0x10E, 320, 200, 1, 16, 0xE0000000},
-    {0x10F, 320, 200, 1, 32, 0xE0000000},
-}};
-
 enum class WindowPhase { Starting, Ready, Failed };
 
 }  // namespace
@@ -346,9 +338,9 @@ CWindowBackend::CWindowBackend(const WindowSettings& settings) : S(std::make_uni
   S->Settings = settings;
 }
 
-CWindowBackend::~CWindowBackend() { RestoreTextMode(nullptr); }
+CWindowBackend::~CWindowBackend() { CloseScreen(); }
 
-std::span<const DisplayModeInfo> CWindowBackend::ListModes() {
+Pixel16* CWindowBackend::OpenScreen() {
   // Opening the display is what tells whether there is one.
   if (!S->Thread.joinable()) S->Thread = std::thread([s = S.get()] { s->Run(); });
   std::unique_lock g(S->Lock);
@@ -356,31 +348,23 @@ std::span<const DisplayModeInfo> CWindowBackend::ListModes() {
   if (S->Phase == WindowPhase::Failed) {
     g.unlock();
     S->Thread.join();
-    return {};
+    return nullptr;
   }
-  return WindowModes;
-}
-
-Pixel16* CWindowBackend::MapFrameBuffer(const DisplayModeInfo&) {
   S->Screen.fill(0);
+  S->Clock.emplace(S->Settings.RefreshRate);
+  S->ShowRequested = true;
+  S->Changed.notify_all();
   return S->Screen.data();
 }
 
-void CWindowBackend::SetMode(std::uint16_t) {
-  S->Clock.emplace(S->Settings.RefreshRate);
-  std::lock_guard g(S->Lock);
-  S->ShowRequested = true;
-  S->Changed.notify_all();
-}
-
-void CWindowBackend::ShowScreen() {
+void CWindowBackend::Present() {
   std::lock_guard g(S->Lock);
   S->Latest = S->Screen;
   ++S->LatestSerial;
   S->Changed.notify_all();
 }
 
-void CWindowBackend::WaitForRetrace() {
+void CWindowBackend::WaitForRefresh() {
   if (S->Clock) S->Clock->WaitForNextRefresh();
 }
 
@@ -388,7 +372,7 @@ std::uint64_t CWindowBackend::RefreshCount() { return S->Clock ? S->Clock->Curre
 
 int CWindowBackend::KeyPending() { return S->Key.load(); }
 
-void CWindowBackend::RestoreTextMode(Pixel16*) {
+void CWindowBackend::CloseScreen() {
   if (!S->Thread.joinable()) return;
   {
     std::lock_guard g(S->Lock);

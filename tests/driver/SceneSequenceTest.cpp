@@ -63,7 +63,6 @@ class Runner : public testing::Test {
  protected:
   void SetUp() override {
     if (OutputFrame == nullptr) AllocateWorkingBuffers();
-    fake.Modes = {{0x10E, 320, 200, 1, 16, 0xE0000000}};
     fake.Virtual = true;
     fake.Log = &Log;
     SetDisplayBackend(&fake);

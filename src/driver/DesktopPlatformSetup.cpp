@@ -1,14 +1,19 @@
-#include "driver/PlatformSetup.h"
-
+// The desktop's platform: the show in an SDL window with sound from SDL's
+// devices (or none), or recorded on virtual time through the capture back
+// end, which then also takes the kit's sound.
 #include <csignal>
 #include <memory>
 
 #include "display/CaptureBackend.h"
 #include "display/Display.h"
 #include "display/WindowBackend.h"
+#include "driver/PlatformSetup.h"
+#include "driver/sound/DesktopSound.h"
 
 namespace {
 
+// Made before the kit's own state, so that it is gone only after the kit.
+CDesktopSound Sound;
 std::unique_ptr<CDisplayBackend> Backend;
 CCaptureBackend* Recording = nullptr;
 
@@ -23,6 +28,7 @@ void SoundToRecording(const std::int16_t* stereo, int frames, void* user) {
 KitSettings KitSettingsFor(const ProgramOptions& options, int startPosition) {
   KitSettings kit;
   const bool recording = !options.CapturePath.empty();
+  kit.Platform = &Sound;
   kit.RunSetup = options.Setup;
   kit.NoSound = options.NoSound || recording;
   kit.RefreshRate = options.RefreshRate;
@@ -30,6 +36,10 @@ KitSettings KitSettingsFor(const ProgramOptions& options, int startPosition) {
   kit.VirtualTime = recording;
   kit.StartPosition = startPosition;
   return kit;
+}
+
+bool CheckRecordingTarget(const std::string& path, std::string& error) {
+  return CheckCaptureTarget(path, error);
 }
 
 void SetUpDisplay(const ProgramOptions& options, std::uint32_t refreshRate) {
@@ -41,6 +51,8 @@ void SetUpDisplay(const ProgramOptions& options, std::uint32_t refreshRate) {
     capture.RefreshRate = refreshRate;
     capture.SampleRate = KitSettings{}.SampleRate;
     capture.KeyAtRefresh = options.KeyAtRefresh;
+    // The recording's refreshes are the kit's clock: each one renders its
+    // share of the music and runs the cue callback.
     capture.OnRefresh = [] { KitAdvanceRefresh(); };
     auto recording = std::make_unique<CCaptureBackend>(std::move(capture));
     Recording = recording.get();
