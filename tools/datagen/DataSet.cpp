@@ -32,7 +32,7 @@ struct FileCloser {
 
 bool Fonts::Open(const std::string& dir) {
   struct Want {
-    TextSetter* Setter;
+    CTextSetter* Setter;
     const char* File;
   } wants[] = {{&Sans, "DejaVuSans.ttf"},
                {&SansBold, "DejaVuSans-Bold.ttf"},

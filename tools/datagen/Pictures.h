@@ -13,11 +13,11 @@ namespace datagen {
 
 // The fonts the pictures are set in.
 struct Fonts {
-  TextSetter Sans;
-  TextSetter SansBold;
-  TextSetter Serif;
-  TextSetter SerifBold;
-  TextSetter MonoBold;
+  CTextSetter Sans;
+  CTextSetter SansBold;
+  CTextSetter Serif;
+  CTextSetter SerifBold;
+  CTextSetter MonoBold;
   std::string Error;
   bool Open(const std::string& dir);
 };

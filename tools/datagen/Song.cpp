@@ -173,9 +173,9 @@ int RowAtStep(int step) {
 }
 
 // All 24 patterns as one run of rows.
-class Grid {
+class CGrid {
  public:
-  Grid() {
+  CGrid() {
     for (int i = 0; i < SongOrders; ++i) patterns_.emplace_back(SongRows, ChannelCount);
   }
   XmCell& At(int row, int ch) {
@@ -188,9 +188,9 @@ class Grid {
 };
 
 // Writes one section in its own steps, 0 to Steps - 1.
-class Writer {
+class CWriter {
  public:
-  Writer(Grid& g, int firstStep, int steps) : g_(g), first_(firstStep), steps_(steps) {}
+  CWriter(CGrid& g, int firstStep, int steps) : g_(g), first_(firstStep), steps_(steps) {}
 
   int Steps() const { return steps_; }
   // The step of this section on which a row of the song falls.
@@ -368,7 +368,7 @@ class Writer {
  private:
   XmCell& Cell(int row, int ch) { return g_.At(RowAtStep(first_ + row), ch); }
 
-  Grid& g_;
+  CGrid& g_;
   int first_;
   int steps_;
 };
@@ -410,7 +410,7 @@ const SectionStart Sections[] = {
     {Part::Ending, MorphEndFrom},
 };
 
-void Compose(Part part, Writer& w) {
+void Compose(Part part, CWriter& w) {
   const int all = w.Steps();
   switch (part) {
     case Part::Intro:  // under the disc: the pad, bells, then the bass, hats and a riser into the
@@ -544,12 +544,12 @@ void Compose(Part part, Writer& w) {
 const std::vector<SongPace>& SongPaces() { return Paces; }
 
 XmModule ComposeSong() {
-  Grid grid;
+  CGrid grid;
   const std::size_t count = std::size(Sections);
   for (std::size_t i = 0; i < count; ++i) {
     const int first = StepAtRow(Sections[i].FirstRow);
     const int next = StepAtRow(i + 1 < count ? Sections[i + 1].FirstRow : SongRowCount);
-    Writer w(grid, first, next - first);
+    CWriter w(grid, first, next - first);
     Compose(Sections[i].What, w);
   }
   // The pace on the first row of each stretch; row 0 sets it again for the
