@@ -1,14 +1,16 @@
 # Small helpers shared by the test, benchmark and fuzz folders.
 
 # zolvi_add_gtest(NAME SOURCES a.cpp b.cpp LIBS zolvi_archive ...)
-# A GoogleTest executable whose cases ctest lists one by one.
+# A GoogleTest executable whose cases ctest lists one by one, with the
+# tests' own support library (tests/support) linked in.
 function(zolvi_add_gtest name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   find_package(GTest REQUIRED)
   include(GoogleTest)
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} zolvi_test_support GTest::gtest GTest::gmock
+                        GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     ZOLVI_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ZOLVI_BINARY_DIR="${CMAKE_BINARY_DIR}")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${CMAKE_BINARY_DIR}

@@ -14,6 +14,8 @@ PACKAGES=(
   ffmpeg libpng-dev
   # stand-in data: text set in a real font
   libfreetype-dev fonts-dejavu-core
+  # the Debian package and its checks
+  dpkg-dev file lintian man-db desktop-file-utils
   # the web version: compiler, and the browser its tests drive
   emscripten chromium
 )

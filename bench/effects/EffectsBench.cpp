@@ -26,16 +26,16 @@ namespace {
 constexpr long long TableBytes = 26'690'560;
 
 // The builders print progress lines; keep them off the benchmark output.
-class QuietStdout {
+class CQuietStdout {
  public:
-  QuietStdout() {
+  CQuietStdout() {
     std::fflush(stdout);
     saved_ = dup(1);
     const int null = open("/dev/null", O_WRONLY);
     dup2(null, 1);
     close(null);
   }
-  ~QuietStdout() {
+  ~CQuietStdout() {
     std::fflush(stdout);
     dup2(saved_, 1);
     close(saved_);
@@ -85,7 +85,7 @@ Inputs& Data() {
 }
 
 void Builders(benchmark::State& state) {
-  QuietStdout quiet;
+  CQuietStdout quiet;
   for (auto _ : state) {
     BuildAllTables();
     benchmark::ClobberMemory();
@@ -210,7 +210,7 @@ const Case Cases[] = {
     {"StretchRowsByWaves", Stretch, 2 * DiscTextureWidth* DiscTextureHeight * 2, "< 0.2 ms"},
 };
 
-class RatioReporter : public benchmark::ConsoleReporter {
+class CRatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
@@ -240,7 +240,7 @@ std::string MemcpyName(long long traffic) { return "memcpy/" + std::to_string(tr
 
 int main(int argc, char** argv) {
   {
-    QuietStdout quiet;
+    CQuietStdout quiet;
     BuildAllTables();
   }
   benchmark::RegisterBenchmark("table builders", Builders)
@@ -260,7 +260,7 @@ int main(int argc, char** argv) {
           ->UseRealTime();
   }
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  CRatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 

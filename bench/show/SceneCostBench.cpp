@@ -32,7 +32,7 @@ void RunScene(benchmark::State& state, int index) {
     benchmark::DoNotOptimize(ScreenCopy.data());
     // A timed scene starts over once its frames are done, so every measured
     // frame is one the show draws.
-    if (scene.FrameCount > 0 && ++frames == scene.FrameCount) {
+    if (scene.Loop.FrameCount > 0 && ++frames == scene.Loop.FrameCount) {
       scene.Start();
       frames = 0;
     }
@@ -41,9 +41,9 @@ void RunScene(benchmark::State& state, int index) {
 }
 
 // Prints as usual and keeps the dearest scene's time per frame.
-class DearestSceneReporter : public benchmark::ConsoleReporter {
+class CDearestSceneReporter : public benchmark::ConsoleReporter {
  public:
-  DearestSceneReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_None) {}
+  CDearestSceneReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_None) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.GetAdjustedRealTime() > DearestUs) {
@@ -58,16 +58,16 @@ class DearestSceneReporter : public benchmark::ConsoleReporter {
 };
 
 // Loading prints its progress lines; they are not wanted here.
-class QuietStdout {
+class CQuietStdout {
  public:
-  QuietStdout() {
+  CQuietStdout() {
     std::fflush(stdout);
     saved_ = dup(STDOUT_FILENO);
     const int null = open("/dev/null", O_WRONLY);
     dup2(null, STDOUT_FILENO);
     close(null);
   }
-  ~QuietStdout() {
+  ~CQuietStdout() {
     std::fflush(stdout);
     dup2(saved_, STDOUT_FILENO);
     close(saved_);
@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
   }
   const auto start = std::chrono::steady_clock::now();
   {
-    QuietStdout quiet;
+    CQuietStdout quiet;
     AllocateWorkingBuffers();
     LoadAndPrecalculate();
     ShowScenes[0].Start();
@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
     })->Unit(benchmark::kMicrosecond);
   }
   benchmark::Initialize(&argc, argv);
-  DearestSceneReporter reporter;
+  CDearestSceneReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   std::printf("dearest scene: %s, %.1f us per frame (goal < 1000 us, %.2f of it)\n",

@@ -55,13 +55,13 @@ struct Errors {
   }
 };
 
-std::unique_ptr<ModulePlayer> LoadFixture() {
+std::unique_ptr<CModulePlayer> LoadFixture() {
   XmFixtureOptions o;
   o.Orders.assign(24, 0);
   for (int i = 0; i < 24; ++i) o.Orders[i] = static_cast<std::uint8_t>(i % 3);
   std::vector<unsigned char> bytes = BuildXmFixture(o);
-  std::unique_ptr<ModulePlayer> player;
-  if (ModulePlayer::Load(bytes.data(), bytes.size(), player) != 0) {
+  std::unique_ptr<CModulePlayer> player;
+  if (CModulePlayer::Load(bytes.data(), bytes.size(), player) != 0) {
     std::fprintf(stderr, "cue_error: the test module did not load\n");
     std::exit(1);
   }
@@ -71,7 +71,7 @@ std::unique_ptr<ModulePlayer> LoadFixture() {
 
 void MeasureLookup() {
   auto player = LoadFixture();
-  ChunkRenderer renderer(Rate);
+  CChunkRenderer renderer(Rate);
   renderer.SetPlayer(player.get());
   std::vector<std::int16_t> buffer(2 * 512);
   Errors errors;
@@ -88,10 +88,10 @@ void MeasureLookup() {
   errors.Print("marker lookup");
 }
 
-// Live: a 70 Hz timer reads the position the output says is heard.
+// Live: a 70 Hz timer reads the position the output says is heard, as the
+// kit's play status does, and how far the listener has got just before.
 struct LiveProbe {
-  ChunkRenderer* Renderer = nullptr;
-  AudioOutput* Output = nullptr;
+  CRenderingOutput* Output = nullptr;
   std::mutex Lock;
   Errors Found;
   std::vector<std::pair<double, long long>> Clock;  // seconds, heard frames
@@ -102,20 +102,19 @@ LiveProbe* Probe = nullptr;
 void OnRefresh() {
   long long heard = Probe->Output->HeardFrames();
   PlayPosition p;
-  if (!Probe->Renderer->HeardPosition(heard, p)) return;
+  if (!Probe->Output->HeardPosition(p)) return;
   double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - Probe->Start).count();
   std::lock_guard<std::mutex> guard(Probe->Lock);
   Probe->Found.Add(heard, p);
   Probe->Clock.emplace_back(t, heard);
 }
 
-void RunLive(const char* what, ChunkRenderer& renderer, AudioOutput& output, double seconds) {
+void RunLive(const char* what, CRenderingOutput& output, double seconds) {
   LiveProbe probe;
-  probe.Renderer = &renderer;
   probe.Output = &output;
   probe.Start = std::chrono::steady_clock::now();
   Probe = &probe;
-  RefreshTimer timer;
+  CRefreshTimer timer;
   timer.Start(70000, &OnRefresh, nullptr, nullptr);
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
   timer.Stop();
@@ -131,12 +130,11 @@ void RunLive(const char* what, ChunkRenderer& renderer, AudioOutput& output, dou
 
 void MeasureSilent(double seconds) {
   auto player = LoadFixture();
-  ChunkRenderer renderer(Rate);
+  CSilentOutput output(Rate);
   // Playing before the clock starts: song frame 0 is output frame 0.
-  renderer.SetPlayer(player.get());
-  SilentOutput output(renderer, Rate);
+  output.Play(SoundModule{{}, player.get()}, 0, true);
   if (!output.Open()) return;
-  RunLive("no sound, 70 Hz timer", renderer, output, seconds);
+  RunLive("no sound, 70 Hz timer", output, seconds);
 }
 
 void MeasureSdl(double seconds) {
@@ -146,16 +144,15 @@ void MeasureSdl(double seconds) {
   }
   {
     auto player = LoadFixture();
-    ChunkRenderer renderer(Rate);
-    renderer.SetPlayer(player.get());
-    SdlOutput output(renderer, Rate);
+    CSdlOutput output(Rate);
+    output.Play(SoundModule{{}, player.get()}, 0, true);
     if (output.Open("") != 0) {
       std::printf("SDL output (%s): cannot open (%s)\n", SDL_GetCurrentAudioDriver(),
                   output.Reason().c_str());
     } else {
       char what[64];
       std::snprintf(what, sizeof what, "SDL %s, 70 Hz timer", SDL_GetCurrentAudioDriver());
-      RunLive(what, renderer, output, seconds);
+      RunLive(what, output, seconds);
     }
   }
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -169,7 +166,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::printf("one refresh at 70 Hz: 14.29 ms; marker chunk: %d frames = %.2f ms\n",
-              ChunkRenderer::ChunkFrames, ChunkRenderer::ChunkFrames * 1000.0 / Rate);
+              CChunkRenderer::ChunkFrames, CChunkRenderer::ChunkFrames * 1000.0 / Rate);
   MeasureLookup();
   MeasureSilent(seconds);
   MeasureSdl(seconds);

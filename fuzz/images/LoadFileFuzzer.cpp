@@ -1,28 +1,15 @@
-// Feeds arbitrary bytes to CRGBImage::LoadFile through a scratch file and
+// Feeds arbitrary bytes to CRGBImage::LoadFile through an in-memory file and
 // checks that a loaded image is consistent with its header.
-#include <unistd.h>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <string>
 
+#include "MemoryFile.h"
 #include "images/RGBImage.h"
 
-namespace {
-const std::string& ScratchPath() {
-  static const std::string path = "/tmp/zolvi_loadfile_fuzz_" + std::to_string(::getpid()) + ".tga";
-  return path;
-}
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::FILE* file = std::fopen(ScratchPath().c_str(), "wb");
-  if (!file) return 0;
-  std::fwrite(data, 1, size, file);
-  std::fclose(file);
-
+  static CMemoryFile file("image-loadfile-fuzz");
   CRGBImage image;
-  image.LoadFile(ScratchPath().c_str());
+  image.LoadFile(file.Hold(data, size));
   if (image.GetFormat() != 0) {
     // Touch every pixel byte so that a short buffer shows up under ASan.
     const int bytes = image.GetFormat() == RGBA32I ? 4 : 2;

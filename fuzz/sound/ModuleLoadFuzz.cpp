@@ -1,5 +1,7 @@
 // Any bytes as a module file: loading either fails with a kit error code or
 // gives a module that starts, renders and reports its position safely.
+// Only the wrapper is instrumented: libopenmpt is a system library without
+// coverage, so the fuzzer is blind inside it (see fuzz/README.md).
 #include "driver/sound/KitErrors.h"
 #include "driver/sound/ModulePlayer.h"
 
@@ -9,8 +11,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 65536) return 0;
-  std::unique_ptr<ModulePlayer> player;
-  int error = ModulePlayer::Load(data, size, player);
+  std::unique_ptr<CModulePlayer> player;
+  int error = CModulePlayer::Load(data, size, player);
   if (error < 0 || error >= KitErrorCount) std::abort();
   if (error != KitOk) {
     if (player) std::abort();

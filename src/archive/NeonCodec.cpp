@@ -1,5 +1,7 @@
 #include "archive/NeonCodec.h"
 
+#include "base/ProgressLine.h"
+
 #include <array>
 #include <bit>
 #include <cstdio>
@@ -341,17 +343,18 @@ void StoreLength(std::uint8_t* at, std::int32_t value) {
   for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(u >> (8 * i));
 }
 
-// Prints the compressor's ten progress dots: one whenever
-// (10 * (index + 1)) / length grows.
-class ProgressDots {
+// Prints the compressor's ten progress dots, each as soon as it is due:
+// one whenever (10 * (index + 1)) / length grows. The line has neither
+// title nor end label; whoever asked for the compression ends it.
+class CProgressDots {
  public:
-  explicit ProgressDots(std::int64_t length) : Length(length) {}
+  explicit CProgressDots(std::int64_t length) : Line(nullptr), Length(length) {}
   // Prints the dot due at `index`, if any; returns the index of the next.
   std::int64_t At(std::int64_t index) {
     const std::int64_t tenth = 10 * (index + 1) / Length;
     if (tenth > Last) {
-      std::fputc('.', stdout);
-      std::fflush(stdout);
+      Line.Mark('.');
+      Line.Flush();
       Last = tenth;
     }
     // The first index whose tenth is above the last one printed.
@@ -359,6 +362,7 @@ class ProgressDots {
   }
 
  private:
+  CProgressLine Line;
   std::int64_t Length;
   std::int64_t Last = 0;
 };
@@ -437,7 +441,7 @@ ByteBuffer NeonCompress(const std::uint8_t* data, int length, int& streamLength)
   PutCode(writer, NeonClearCode, d.Width);
 
   if (length > 0) {
-    ProgressDots dots(length);
+    CProgressDots dots(length);
     std::int64_t nextDot = dots.At(0);
     CoderState state{Reverse12[data[0]], 1, d.NextCode, d.Width};
     const std::uint8_t* next = data + 1;

@@ -1,14 +1,13 @@
 #include "archive/PackArchive.h"
 
 #include "archive/NeonCodec.h"
+#include "base/FileOperations.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <cerrno>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
 
 CPackArchive ThePack;
 
@@ -26,25 +25,19 @@ int CPackArchive::Open(const char* path) {
   if (!path) return 0;
   Close();
   Created = 0;
-  std::FILE* f = std::fopen(path, "r+b");
-  if (!f && errno == ENOENT) {
+  FileHandle file(std::fopen(path, "r+b"));
+  if (!file && errno == ENOENT) {
     // Only a file that does not exist is created: nothing is ever truncated.
-    const int fd = ::open(path, O_RDWR | O_CREAT | O_EXCL, 0666);
-    if (fd >= 0) {
-      f = ::fdopen(fd, "r+b");
-      if (f)
-        Created = 1;
-      else
-        ::close(fd);
-    }
+    file = CreateExclusive(path);
+    Created = file ? 1 : 0;
   }
-  if (!f && !Created) {
-    f = std::fopen(path, "rb");
-    ReadOnly = f ? 1 : 0;
+  if (!file && !Created) {
+    file = OpenRegularForReading(path);
+    ReadOnly = file ? 1 : 0;
   }
-  if (!f) return 0;
+  if (!file) return 0;
 
-  File.reset(f);
+  File = std::move(file);
   Entries = std::make_unique<CPackEntryList>();
   const std::size_t length = std::strlen(path);
   FileName = std::make_unique<char[]>(length + 1);
@@ -58,7 +51,7 @@ int CPackArchive::Open(const char* path) {
     Header.Date = Header.Date2 = TodayStamp();
     if (!WriteHeader()) {
       Close();
-      ::unlink(path);
+      std::remove(path);
       return 0;
     }
     return 1;
@@ -70,11 +63,7 @@ int CPackArchive::Open(const char* path) {
   return 1;
 }
 
-std::int64_t CPackArchive::FileSize() const {
-  struct stat st {};
-  if (!File || ::fstat(::fileno(File.get()), &st) != 0) return -1;
-  return st.st_size;
-}
+std::int64_t CPackArchive::FileSize() const { return FileLength(File.get()); }
 
 int CPackArchive::ReadDirectory() {
   std::uint8_t raw[PackHeaderBytes];

@@ -13,9 +13,9 @@
 //
 // One thread only: every operation seeks the one file position it shares.
 #include "archive/ByteBuffer.h"
-#include "archive/FileHandle.h"
 #include "archive/PackEntryList.h"
 #include "archive/PackFormat.h"
+#include "base/FileHandle.h"
 
 #include <cstdint>
 #include <cstdio>

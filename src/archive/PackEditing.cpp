@@ -1,13 +1,12 @@
 // The writing side of CPackArchive: adding and removing entries.
 #include "archive/NeonCodec.h"
 #include "archive/PackArchive.h"
+#include "base/FileOperations.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -52,31 +51,13 @@ std::string EntryNameForPath(const std::string& path) {
 }
 
 bool CPackArchive::ReplaceFile(const std::function<bool(std::FILE*)>& write) {
-  struct stat original {};
-  if (::fstat(::fileno(File.get()), &original) != 0) return false;
+  const int permissions = FilePermissions(File.get());
+  if (permissions < 0) return false;
   // A link to the archive stays a link: the file it names is replaced.
-  std::string target = FileName.get();
-  if (char* resolved = ::realpath(FileName.get(), nullptr)) {
-    target = resolved;
-    std::free(resolved);
-  }
-  std::string temporary = target + ".XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return false;
-  std::FILE* out = ::fdopen(fd, "w+b");
-  if (!out) {
-    ::close(fd);
-    ::unlink(temporary.c_str());
-    return false;
-  }
-  const bool written = ::fchmod(fd, original.st_mode & 07777) == 0 && write(out) &&
-                       std::fflush(out) == 0 && ::fsync(fd) == 0;
-  if (!written || std::rename(temporary.c_str(), target.c_str()) != 0) {
-    std::fclose(out);
-    ::unlink(temporary.c_str());
-    return false;
-  }
-  File.reset(out);
+  FileHandle replaced =
+      WriteReplacement(ResolvedPath(FileName.get()), static_cast<unsigned>(permissions), write);
+  if (!replaced) return false;
+  File = std::move(replaced);
   return true;
 }
 
@@ -85,14 +66,13 @@ int CPackArchive::AddFile(const char* path, const char* extra, int compress) {
   const std::string name = EntryNameForPath(path);
   const std::string extraText = extra ? extra : "";
 
-  FileHandle source(std::fopen(path, "rb"));
-  struct stat st {};
-  if (!source || ::fstat(::fileno(source.get()), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  const FileHandle source = OpenRegularForReading(path);
+  const std::int64_t sourceSize = FileLength(source.get());
   constexpr std::int64_t Largest = std::numeric_limits<std::int32_t>::max();
-  if (st.st_size > Largest) return 0;
+  if (!source || sourceSize < 0 || sourceSize > Largest) return 0;
 
   PackEntryHeader eh{};
-  eh.Size = static_cast<std::int32_t>(st.st_size);
+  eh.Size = static_cast<std::int32_t>(sourceSize);
   ByteBuffer stream;
   if (compress) {
     ByteBuffer whole = AllocateBytes(static_cast<std::size_t>(eh.Size));

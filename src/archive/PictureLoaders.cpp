@@ -1,10 +1,10 @@
 #include "archive/PictureLoaders.h"
 
-#include "archive/FileHandle.h"
-#include "driver/ProcessExit.h"
+#include "base/FileOperations.h"
+#include "base/ProcessExit.h"
+#include "base/ProgressLine.h"
 
 #include <cstdio>
-#include <memory>
 
 namespace {
 
@@ -15,9 +15,9 @@ namespace {
 
 template <typename Pixel, Pixel (*Convert)(std::uint8_t, std::uint8_t, std::uint8_t)>
 int LoadLooseFile(const char* name, Pixel* destination, std::uint16_t width, std::uint16_t height) {
-  FileHandle file(name ? std::fopen(name, "rb") : nullptr);
+  FileHandle file = OpenRegularForReading(name);
   if (!file) FailToLoad(1);
-  std::fputs("RAW24-", stdout);
+  const CProgressLine line("RAW24-");
 
   const std::uint32_t total = std::uint32_t{width} * height;
   constexpr std::size_t BlockPixels = 4096;
@@ -35,12 +35,11 @@ int LoadLooseFile(const char* name, Pixel* destination, std::uint16_t width, std
     for (std::size_t i = 0; i < want; ++i, --remaining) {
       destination[done++] =
           i < got ? Convert(block[3 * i], block[3 * i + 1], block[3 * i + 2]) : Pixel{0};
-      if (remaining % 1024 == 0) std::fputc('*', stdout);
+      if (remaining % 1024 == 0) line.Mark('*');
     }
   }
   file.reset();
-  std::fputs("-end\n", stdout);
-  std::fflush(stdout);
+  line.End("-end");
   if (shortFile)
     std::fprintf(stderr, "%s: shorter than %ux%u pixels; the missing pixels are black\n", name,
                  unsigned{width}, unsigned{height});
@@ -56,17 +55,14 @@ int LoadPackedPicture(const char* name, Pixel16* destination, CPackArchive& pack
   const std::int32_t size = pack.GetEntrySize(name);
   const std::size_t pixels = static_cast<std::size_t>(size) / 3;
   if (pixels > destinationPixels) FailToLoad(255);
-  if (!quiet) std::fputs("ExtractingRAW-", stdout);
+  const CProgressLine line("ExtractingRAW-", !quiet);
   std::int32_t remaining = size;  // bytes left, the current pixel's included
   for (std::size_t k = 0; k < pixels; ++k, remaining -= 3) {
     const std::uint8_t* rgb = data.get() + 3 * k;
     destination[k] = ToPixel16(rgb[0], rgb[1], rgb[2]);
-    if (!quiet && remaining % 4096 == 0) std::fputc('*', stdout);
+    if (remaining % 4096 == 0) line.Mark('*');
   }
-  if (!quiet) {
-    std::fputs("-PM.end\n", stdout);
-    std::fflush(stdout);
-  }
+  line.End("-PM.end");
   return 1;
 }
 

@@ -26,8 +26,9 @@ int LoadPackedPicture(const char* name, Pixel16* destination, CPackArchive& pack
                       std::size_t destinationPixels);
 
 // Fill width x height pixels from a loose file: "RAW24-", a star for every
-// 1024 pixels, "-end". A file that cannot be opened ends the process with
-// status 1; pixels a short file lacks are black, with a warning on stderr.
+// 1024 pixels, "-end". A file that cannot be opened, or that is not a
+// regular file, ends the process with status 1; pixels a short file lacks
+// are black, with a warning on stderr.
 int LoadRaw24(const char* name, Pixel16* destination, std::uint16_t width, std::uint16_t height);
 int LoadRaw24To32(const char* name, Pixel32* destination, std::uint16_t width,
                   std::uint16_t height);

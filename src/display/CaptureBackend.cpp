@@ -24,8 +24,6 @@ namespace {
 std::atomic<int> StopSoon{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
-constexpr std::array<DisplayModeInfo, 1> CaptureModes{{{0x10E, 320, 200, 1, 16, 0xE0000000}}};
-
 bool EndsWith(const std::string& s, const char* tail) {
   const std::size_t n = std::strlen(tail);
   if (s.size() < n) return false;
@@ -352,7 +350,7 @@ void CCaptureBackend::State::WriteSound(const std::int16_t* stereo, int frames) 
     Fail("the ffmpeg program stopped taking the sound:\n" + TailOf(LogPath));
 }
 
-// The refresh that is running when the mode is left shows the last frame
+// The refresh that is running when the screen is closed shows the last frame
 // presented: it is recorded like every other, with silence for its sound
 // (the music has stopped by then), so that the show's last frame is in the
 // recording and the sound still lasts exactly as long as the frames.
@@ -400,9 +398,7 @@ CCaptureBackend::CCaptureBackend(CaptureSettings settings) : S(std::make_unique<
 
 CCaptureBackend::~CCaptureBackend() { Abandon(); }
 
-std::span<const DisplayModeInfo> CCaptureBackend::ListModes() { return CaptureModes; }
-
-Pixel16* CCaptureBackend::MapFrameBuffer(const DisplayModeInfo&) {
+Pixel16* CCaptureBackend::OpenScreen() {
   if (!S->Started) {
     if (!S->Open()) {
       S->RemoveWork();
@@ -415,14 +411,13 @@ Pixel16* CCaptureBackend::MapFrameBuffer(const DisplayModeInfo&) {
     S->Started = true;
     S->WallStart = std::chrono::steady_clock::now();
   }
+  S->Screen.fill(0);
   return S->Screen.data();
 }
 
-void CCaptureBackend::SetMode(std::uint16_t) { S->Screen.fill(0); }
+void CCaptureBackend::Present() { S->Latest = S->Screen; }
 
-void CCaptureBackend::ShowScreen() { S->Latest = S->Screen; }
-
-void CCaptureBackend::WaitForRetrace() {
+void CCaptureBackend::WaitForRefresh() {
   // The refresh that ends now showed the latest frame; then the next begins.
   S->PushFrame();
   ++S->Refreshes;
@@ -440,7 +435,7 @@ int CCaptureBackend::KeyPending() {
   return S->Key ? 1 : 0;
 }
 
-void CCaptureBackend::RestoreTextMode(Pixel16*) { S->Finish(); }
+void CCaptureBackend::CloseScreen() { S->Finish(); }
 
 void CCaptureBackend::AddAudio(const std::int16_t* interleavedStereo, int frames) {
   if (!S->Started || S->Finished) return;

@@ -41,15 +41,17 @@ class CCaptureBackend final : public CDisplayBackend {
   explicit CCaptureBackend(CaptureSettings settings);
   ~CCaptureBackend() override;
 
-  std::span<const DisplayModeInfo> ListModes() override;
-  Pixel16* MapFrameBuffer(const DisplayModeInfo& mode) override;
-  void SetMode(std::uint16_t modeNumber) override;
-  void ShowScreen() override;
-  void WaitForRetrace() override;
+  // Starts the recording; null (with the reason on standard error) when it
+  // cannot be started.
+  Pixel16* OpenScreen() override;
+  void Present() override;
+  // The refresh that ends is recorded as one video frame; OnRefresh runs.
+  void WaitForRefresh() override;
   std::uint64_t RefreshCount() override;
   bool VirtualTime() const override { return true; }
   int KeyPending() override;
-  void RestoreTextMode(Pixel16* screen) override;
+  // Records the last refresh and finishes the file.
+  void CloseScreen() override;
 
   // Sound of the refresh that is passing: 16-bit stereo.
   void AddAudio(const std::int16_t* interleavedStereo, int frames);

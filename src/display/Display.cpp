@@ -13,16 +13,19 @@ bool Paced = true;
 std::uint64_t LastPresentRefresh = 0;
 bool PresentedYet = false;
 
-bool Qualifies(const DisplayModeInfo& mode, int width, int height, int bitsPerPixel) {
-  return mode.PhysBasePtr != 0 && static_cast<std::uint16_t>(bitsPerPixel) == mode.BitsPerPixel &&
-         mode.NumberOfPlanes == 1 && static_cast<std::uint16_t>(width) == mode.XResolution &&
-         static_cast<std::uint16_t>(height) == mode.YResolution;
+// Every back end shows the one picture the show draws: 320x200 pixels of
+// 5:6:5, asked for with 16 bits per pixel. The request is compared as
+// 16-bit values, as a VBE mode's fields are.
+bool IsTheShowsPicture(int width, int height, int bitsPerPixel) {
+  return static_cast<std::uint16_t>(width) == ScreenWidth &&
+         static_cast<std::uint16_t>(height) == ScreenHeight &&
+         static_cast<std::uint16_t>(bitsPerPixel) == 16;
 }
 
 // A frame waits for the retrace when the last one went up in this refresh.
 void PaceBeforePresent() {
   if (!PresentedYet || !(Paced || Backend->VirtualTime())) return;
-  if (Backend->RefreshCount() == LastPresentRefresh) Backend->WaitForRetrace();
+  if (Backend->RefreshCount() == LastPresentRefresh) Backend->WaitForRefresh();
 }
 
 }  // namespace
@@ -31,24 +34,16 @@ void SetDisplayBackend(CDisplayBackend* backend) { Backend = backend; }
 void SetPresentPacing(bool paced) { Paced = paced; }
 
 Pixel16* SetVesaMode(int width, int height, int bitsPerPixel) {
-  if (Backend == nullptr) return nullptr;
-  for (const DisplayModeInfo& mode : Backend->ListModes()) {
-    if (mode.Number == EndOfModeList) break;
-    if (!Qualifies(mode, width, height, bitsPerPixel)) continue;
-    // The first qualifying mode decides: a failed mapping is not followed
-    // by a try of a later mode.
-    Pixel16* screen = Backend->MapFrameBuffer(mode);
-    if (screen == nullptr) return nullptr;
-    Backend->SetMode(static_cast<std::uint16_t>(mode.Number | LinearFrameBufferFlag));
-    MappedScreen = screen;
-    PresentedYet = false;
-    return screen;
-  }
-  return nullptr;
+  if (Backend == nullptr || !IsTheShowsPicture(width, height, bitsPerPixel)) return nullptr;
+  Pixel16* screen = Backend->OpenScreen();
+  if (screen == nullptr) return nullptr;
+  MappedScreen = screen;
+  PresentedYet = false;
+  return screen;
 }
 
 void WaitForRetrace() {
-  if (Backend != nullptr && MappedScreen != nullptr) Backend->WaitForRetrace();
+  if (Backend != nullptr && MappedScreen != nullptr) Backend->WaitForRefresh();
 }
 
 void CopyPixels16(const Pixel16* source, Pixel16* destination, int width, int height) {
@@ -58,15 +53,15 @@ void CopyPixels16(const Pixel16* source, Pixel16* destination, int width, int he
   if (present) PaceBeforePresent();
   if (count != 0) std::memmove(destination, source, count * sizeof(Pixel16));
   if (present) {
-    Backend->ShowScreen();
+    Backend->Present();
     LastPresentRefresh = Backend->RefreshCount();
     PresentedYet = true;
   }
 }
 
-void RestoreTextMode(Pixel16* screen) {
+void RestoreTextMode(Pixel16*) {
   if (Backend == nullptr || MappedScreen == nullptr) return;
-  Backend->RestoreTextMode(screen);
+  Backend->CloseScreen();
   MappedScreen = nullptr;
 }
 

@@ -1,14 +1,16 @@
 #pragma once
-// The 320x200 16-bit display: mode set and restore, retrace wait, present.
+// The 320x200 16-bit display: mode set and restore, retrace wait, present,
+// over the back end the platform's set-up hands in (DisplayBackend.h).
 #include <cstdint>
 
 #include "images/Pixel.h"
 
 class CDisplayBackend;
 
-// Finds the first listed mode of this size and depth that has a linear frame
-// buffer, maps it and switches to it. Returns the visible picture (the
-// Screen), or null when no usable mode was found or its mapping failed.
+// Opens the back end's picture when 320x200 at 16 bits per pixel is asked
+// for (each compared as a 16-bit value). Returns the visible picture (the
+// Screen), or null for any other request, without a back end, or when the
+// back end has no display.
 Pixel16* SetVesaMode(int width, int height, int bitsPerPixel);
 // Returns when the next retrace begins (the one after, during a retrace).
 void WaitForRetrace();

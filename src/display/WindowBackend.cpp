@@ -20,14 +20,6 @@
 
 namespace {
 
-// What the window offers: the 320x200 modes of the usual depths, each with
-// a linear frame buffer.
-constexpr std::array<DisplayModeInfo, 3> WindowModes{{
-    {0x10D, 320, 200, 1, 15, 0xE0000000},
-    {0x10E, 320, 200, 1, 16, 0xE0000000},
-    {0x10F, 320, 200, 1, 32, 0xE0000000},
-}};
-
 enum class WindowPhase { Starting, Ready, Failed };
 
 }  // namespace
@@ -274,7 +266,7 @@ void SayNoWindow(const char* why) {
 // presented whole; frames that came in between are skipped for the latest.
 // While nothing changes it wakes once per refresh only to look at the keys.
 void CWindowBackend::State::Run() {
-  using Clock = std::chrono::steady_clock;
+  using SteadyClock = std::chrono::steady_clock;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0 || DriverShowsNothing()) {
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
       SayNoWindow("no display was found");
@@ -302,7 +294,7 @@ void CWindowBackend::State::Run() {
     std::uint64_t shownSerial = 0;
     bool shown = false;
     bool damaged = false;
-    Clock::time_point nextPresent = Clock::now();
+    SteadyClock::time_point nextPresent = SteadyClock::now();
     while (ok) {
       PumpEvents(Key, damaged);
       bool fresh = false;
@@ -315,7 +307,7 @@ void CWindowBackend::State::Run() {
           damaged = true;
         }
         const bool due = shown && (damaged || LatestSerial != shownSerial);
-        const Clock::time_point now = Clock::now();
+        const SteadyClock::time_point now = SteadyClock::now();
         if (!due || now < nextPresent) {
           // Until the present is due; with nothing to show, until a frame
           // comes or the keys are to be looked at again.
@@ -332,7 +324,7 @@ void CWindowBackend::State::Run() {
         }
       }
       if (fresh) Upload(r, local);
-      const Clock::time_point start = Clock::now();
+      const SteadyClock::time_point start = SteadyClock::now();
       Draw(r, damaged);
       damaged = false;
       nextPresent = start + pacing.Gap;
@@ -346,9 +338,9 @@ CWindowBackend::CWindowBackend(const WindowSettings& settings) : S(std::make_uni
   S->Settings = settings;
 }
 
-CWindowBackend::~CWindowBackend() { RestoreTextMode(nullptr); }
+CWindowBackend::~CWindowBackend() { CloseScreen(); }
 
-std::span<const DisplayModeInfo> CWindowBackend::ListModes() {
+Pixel16* CWindowBackend::OpenScreen() {
   // Opening the display is what tells whether there is one.
   if (!S->Thread.joinable()) S->Thread = std::thread([s = S.get()] { s->Run(); });
   std::unique_lock g(S->Lock);
@@ -356,31 +348,23 @@ std::span<const DisplayModeInfo> CWindowBackend::ListModes() {
   if (S->Phase == WindowPhase::Failed) {
     g.unlock();
     S->Thread.join();
-    return {};
+    return nullptr;
   }
-  return WindowModes;
-}
-
-Pixel16* CWindowBackend::MapFrameBuffer(const DisplayModeInfo&) {
   S->Screen.fill(0);
+  S->Clock.emplace(S->Settings.RefreshRate);
+  S->ShowRequested = true;
+  S->Changed.notify_all();
   return S->Screen.data();
 }
 
-void CWindowBackend::SetMode(std::uint16_t) {
-  S->Clock.emplace(S->Settings.RefreshRate);
-  std::lock_guard g(S->Lock);
-  S->ShowRequested = true;
-  S->Changed.notify_all();
-}
-
-void CWindowBackend::ShowScreen() {
+void CWindowBackend::Present() {
   std::lock_guard g(S->Lock);
   S->Latest = S->Screen;
   ++S->LatestSerial;
   S->Changed.notify_all();
 }
 
-void CWindowBackend::WaitForRetrace() {
+void CWindowBackend::WaitForRefresh() {
   if (S->Clock) S->Clock->WaitForNextRefresh();
 }
 
@@ -388,7 +372,7 @@ std::uint64_t CWindowBackend::RefreshCount() { return S->Clock ? S->Clock->Curre
 
 int CWindowBackend::KeyPending() { return S->Key.load(); }
 
-void CWindowBackend::RestoreTextMode(Pixel16*) {
+void CWindowBackend::CloseScreen() {
   if (!S->Thread.joinable()) return;
   {
     std::lock_guard g(S->Lock);

@@ -3,6 +3,7 @@
 // pixel 1.2 times as tall as wide (the 4:3 monitors the show was made for).
 // A thread of its own owns the window; it shows the latest whole frame at
 // every refresh of the monitor and turns keys and closing into a pending key.
+#include <cstdint>
 #include <memory>
 
 #include "display/DisplayBackend.h"
@@ -19,14 +20,14 @@ class CWindowBackend final : public CDisplayBackend {
   explicit CWindowBackend(const WindowSettings& settings);
   ~CWindowBackend() override;
 
-  std::span<const DisplayModeInfo> ListModes() override;
-  Pixel16* MapFrameBuffer(const DisplayModeInfo& mode) override;
-  void SetMode(std::uint16_t modeNumber) override;
-  void ShowScreen() override;
-  void WaitForRetrace() override;
+  // Opens the window (on its own thread); null when there is no display.
+  Pixel16* OpenScreen() override;
+  void Present() override;
+  // Refreshes on the program's own timeline at RefreshRate.
+  void WaitForRefresh() override;
   std::uint64_t RefreshCount() override;
   int KeyPending() override;
-  void RestoreTextMode(Pixel16* screen) override;
+  void CloseScreen() override;
 
   struct State;
 

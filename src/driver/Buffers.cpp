@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "driver/ProcessExit.h"
+#include "base/ProcessExit.h"
 
 Pixel16* TextStrip = nullptr;
 Pixel16* OutputFrame = nullptr;
@@ -36,9 +36,10 @@ Pixel16* Screen = nullptr;
 namespace {
 
 // The run needs every buffer at once: without one it cannot start at all.
+// Each holds one pixel (or alpha level) of its buffer's type per pixel.
 template <typename T>
-void Allocate(T*& buffer, std::size_t bytes) {
-  buffer = static_cast<T*>(std::calloc(1, bytes));
+void Allocate(T*& buffer, PictureSize size) {
+  buffer = static_cast<T*>(std::calloc(1, size.Bytes<T>()));
   if (buffer == nullptr) {
     std::printf("Not enough memory for the working buffers.\n");
     EndProcess(1);
@@ -54,35 +55,35 @@ void Free(T*& buffer) {
 }  // namespace
 
 void AllocateWorkingBuffers() {
-  Allocate(TextStrip, 32768);
-  Allocate(OutputFrame, FrameBytes);
-  Allocate(DiscFrame, FrameBytes);
-  Allocate(LoadScratch, FrameBytes);
-  Allocate(SpritePicture, 14000);
-  Allocate(TitlePicture, FrameBytes);
-  Allocate(EndPicture, FrameBytes);
-  Allocate(BoyPicture, FrameBytes);
-  Allocate(SpriteAlpha, 7000);
-  Allocate(BackdropAlpha, 64000);
-  Allocate(LogoPicture, FrameBytes);
-  Allocate(Logo2Picture, FrameBytes);
-  Allocate(Credits1Picture, FrameBytes);
-  Allocate(Credits2Picture, FrameBytes);
-  Allocate(Credits3Picture, FrameBytes);
-  Allocate(WorkFrame, FrameBytes);
-  Allocate(BackPicture, FrameBytes);
-  Allocate(PanelPicture, 46000);
-  Allocate(PanelAlpha, 23000);
-  Allocate(DissolveMap1, 64000);
-  Allocate(DissolveMap2, 64000);
-  Allocate(DissolveMap3, 64000);
-  Allocate(FontPicture, 20332);
+  Allocate(TextStrip, TextStripSize);
+  Allocate(OutputFrame, FrameSize);
+  Allocate(DiscFrame, FrameSize);
+  Allocate(LoadScratch, FrameSize);
+  Allocate(SpritePicture, SpriteSize);
+  Allocate(TitlePicture, FrameSize);
+  Allocate(EndPicture, FrameSize);
+  Allocate(BoyPicture, FrameSize);
+  Allocate(SpriteAlpha, SpriteSize);
+  Allocate(BackdropAlpha, FrameSize);
+  Allocate(LogoPicture, FrameSize);
+  Allocate(Logo2Picture, FrameSize);
+  Allocate(Credits1Picture, FrameSize);
+  Allocate(Credits2Picture, FrameSize);
+  Allocate(Credits3Picture, FrameSize);
+  Allocate(WorkFrame, FrameSize);
+  Allocate(BackPicture, FrameSize);
+  Allocate(PanelPicture, PanelSize);
+  Allocate(PanelAlpha, PanelSize);
+  Allocate(DissolveMap1, FrameSize);
+  Allocate(DissolveMap2, FrameSize);
+  Allocate(DissolveMap3, FrameSize);
+  Allocate(FontPicture, FontPictureSize);
 }
 
 void AllocateLateBuffers() {
-  Allocate(WidePicture, 409600);
-  Allocate(WaveTexture, 65536);
-  Allocate(WideWindow, 256000);
+  Allocate(WidePicture, WidePictureSize);
+  Allocate(WaveTexture, WaveTextureSize);
+  Allocate(WideWindow, FrameSize);
 }
 
 void FreeShutdownBuffers() {

@@ -1,5 +1,6 @@
 #include "driver/CueFlags.h"
 
+#include "driver/CueTimes.h"
 #include "driver/sound/SoundKit.h"
 
 std::atomic<std::int32_t> PlayHandle{0};
@@ -40,22 +41,22 @@ void UpdateMusicCues() {
   const std::uint32_t row = MusicRow.load();
   // Unsigned throughout: a position past the end of the 32-bit range wraps,
   // as the word it is kept in does.
-  const std::uint32_t time = position * 128u + row;
+  const std::uint32_t time = MusicTimeAt(position, row);
 
-  Set(CueTitleIn, time >= 256 && time < 480);
-  Set(CueTitlePulse, position == 3 && row == 96);
-  Set(CueTitleHold, position >= 3 && row >= 112);
-  Set(CueTitleFull, time >= 512);
-  Set(CueSpriteFade, position >= 4 && row >= 64);
-  Set(CueCredits, time >= 640);
-  Set(CueSpriteEnter, time == 1120);
-  Set(CueSpriteDim1, time == 1128);
-  Set(CueSpriteDim2, time == 1136);
-  Set(CueSpriteDim3, time == 1152);
-  Set(CueSpriteLeave, time == 1344);
-  Set(CueBoyLeave, time >= 1536);
-  Set(CueScrollerEnd, time >= 1632 && time < 1648);
-  Set(CueBlurEnd, time >= 1920);
-  Set(CueRingsEnd, time >= 2384);
-  Set(CueMorphEnd, time >= 2944);
+  Set(CueTitleIn, time >= TitleInFrom && time < TitleInUntil);
+  Set(CueTitlePulse, position == TitlePulseAt.Position && row == TitlePulseAt.Row);
+  Set(CueTitleHold, position >= TitleHoldFrom.Position && row >= TitleHoldFrom.Row);
+  Set(CueTitleFull, time >= TitleFullFrom);
+  Set(CueSpriteFade, position >= SpriteFadeFrom.Position && row >= SpriteFadeFrom.Row);
+  Set(CueCredits, time >= CreditsFrom);
+  Set(CueSpriteEnter, time == SpriteEnterAt);
+  Set(CueSpriteDim1, time == SpriteDim1At);
+  Set(CueSpriteDim2, time == SpriteDim2At);
+  Set(CueSpriteDim3, time == SpriteDim3At);
+  Set(CueSpriteLeave, time == SpriteLeaveAt);
+  Set(CueBoyLeave, time >= BoyLeaveFrom);
+  Set(CueScrollerEnd, time >= ScrollerEndFrom && time < ScrollerEndUntil);
+  Set(CueBlurEnd, time >= BlurEndFrom);
+  Set(CueRingsEnd, time >= RingsEndFrom);
+  Set(CueMorphEnd, time >= MorphEndFrom);
 }

@@ -25,6 +25,10 @@ extern std::atomic<std::int32_t> CueBlurEnd;
 extern std::atomic<std::int32_t> CueRingsEnd;
 extern std::atomic<std::int32_t> CueMorphEnd;
 
-// The display-frame callback: polls the music position and sets every flag.
+// The display-frame callback: polls the music position and sets every flag
+// from its place in the music (CueTimes.h).
 void UpdateMusicCues();
+// Asks the sound kit for the play status through KitGetPlayStatus. The
+// runtime does not link the kit: the program links zolvi_sound, and the
+// tests of the flags and the runner link a fake that scripts the status.
 void PollMusicPosition();

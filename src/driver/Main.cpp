@@ -6,13 +6,12 @@
 #include <iostream>
 #include <string>
 
-#include "display/CaptureBackend.h"
+#include "base/ProcessExit.h"
 #include "display/Display.h"
 #include "driver/Buffers.h"
 #include "driver/ConsoleKey.h"
 #include "driver/CueFlags.h"
 #include "driver/PlatformSetup.h"
-#include "driver/ProcessExit.h"
 #include "driver/ProgramOptions.h"
 #include "driver/Scenes.h"
 #include "driver/sound/SoundKit.h"
@@ -145,7 +144,7 @@ int main(int argc, char** argv) {
   }
   if (!options.CapturePath.empty()) {
     // Checked as it was given, so that a message names it so.
-    if (!CheckCaptureTarget(options.CapturePath, error)) return BadCommandLine(error);
+    if (!CheckRecordingTarget(options.CapturePath, error)) return BadCommandLine(error);
     // The recording is named from where the program was started.
     if (options.CapturePath[0] != '/') {
       char cwd[4096];

@@ -1,13 +1,23 @@
 #pragma once
-// Joins the program's options to the sound kit and the display: which
-// display back end the run uses, and, for a recording, the kit's virtual
-// clock and sound feeding the capture.
+// Joins the program's options to the platform: which display back end and
+// which sound outputs the run uses, and, for a recording, the sound kit's
+// virtual clock and sound feeding the capture. The main routine knows the
+// platform only through these calls; every platform build has its own
+// implementation of them (DesktopPlatformSetup.cpp: an SDL window or a
+// recording, SDL's sound devices), so that a build for another platform
+// wires its own back ends without a change to the show.
 #include <cstdint>
+#include <string>
 
 #include "driver/ProgramOptions.h"
 #include "driver/sound/SoundKit.h"
 
+// The sound kit's settings for this run, its sound platform among them.
 KitSettings KitSettingsFor(const ProgramOptions& options, int startPosition);
+
+// Before anything runs: can the recording that --capture asks for be made
+// here? A message that says what to do when not.
+bool CheckRecordingTarget(const std::string& path, std::string& error);
 
 // Makes the display back end for this run (a window, or a recording) and
 // hands it to the display; call before SetVesaMode. `refreshRate` in mHz.

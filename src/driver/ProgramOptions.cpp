@@ -50,7 +50,7 @@ const char* UsageText() {
          "                    directory for numbered PNG frames and sound.wav\n"
          "  --from SCENE      start at scene SCENE (1-11), the music at its place\n"
          "  --key-at FRAME    with --capture: a key is pressed at refresh FRAME\n"
-         "  --help            show this text and exit\n"
+         "  -h, --help        show this text and exit\n"
          "  --version         show the version and exit\n"
          "\n"
          "Any key in the window, or closing it, ends the show.\n"

@@ -5,14 +5,6 @@
 #include "driver/CueFlags.h"
 #include "driver/Scenes.h"
 
-struct SceneLoop {
-  SceneTest KeyTest;
-  SceneTest CueTest;
-  const std::atomic<std::int32_t>* EndCue;  // null when the scene ends by frame count
-  int FrameCount;                           // 0 when the scene ends by its cue
-  RetraceWait Wait;
-};
-
 inline constexpr SceneLoop SceneLoops[SceneCount] = {
     {SceneTest::Head, SceneTest::Head, &CueTitleIn, 0, RetraceWait::BeforeDrawing},  // 1 wave disc
     {SceneTest::Head, SceneTest::Foot, &CueCredits, 0, RetraceWait::BeforeDrawing},  // 2 title
@@ -35,7 +27,5 @@ inline constexpr SceneLoop SceneLoops[SceneCount] = {
 // The entry of scene `index` (0 to 10): its own routines with its loop.
 constexpr SceneEntry SceneWith(int index, const char* name, void (*start)(), void (*draw)(),
                                void (*afterPresent)()) {
-  const SceneLoop& loop = SceneLoops[index];
-  return {name,        start,           draw,     afterPresent, loop.KeyTest, loop.CueTest,
-          loop.EndCue, loop.FrameCount, loop.Wait};
+  return {name, start, draw, afterPresent, SceneLoops[index]};
 }

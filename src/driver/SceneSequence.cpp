@@ -7,27 +7,28 @@ namespace {
 
 // Both read afresh at every test: the key may come, and the flag may change
 // in the display-frame callback, at any moment.
-bool Ends(const SceneEntry& scene, SceneTest at) {
-  if (scene.KeyTest == at && KeyPending()) return true;
-  if (scene.CueTest == at && scene.EndCue != nullptr && scene.EndCue->load() != 0) return true;
+bool Ends(const SceneLoop& loop, SceneTest at) {
+  if (loop.KeyTest == at && KeyPending()) return true;
+  if (loop.CueTest == at && loop.EndCue != nullptr && loop.EndCue->load() != 0) return true;
   return false;
 }
 
 }  // namespace
 
 int RunScene(const SceneEntry& scene) {
+  const SceneLoop& loop = scene.Loop;
   if (scene.Start) scene.Start();
   int frames = 0;
   for (;;) {
-    if (Ends(scene, SceneTest::Head)) break;
-    if (scene.Wait == RetraceWait::BeforeDrawing) WaitForRetrace();
+    if (Ends(loop, SceneTest::Head)) break;
+    if (loop.Wait == RetraceWait::BeforeDrawing) WaitForRetrace();
     scene.DrawFrame();
-    if (scene.Wait == RetraceWait::AfterDrawing) WaitForRetrace();
+    if (loop.Wait == RetraceWait::AfterDrawing) WaitForRetrace();
     CopyPixels16(OutputFrame, Screen, ScreenWidth, ScreenHeight);
     if (scene.AfterPresent) scene.AfterPresent();
     ++frames;
-    if (scene.FrameCount > 0 && frames >= scene.FrameCount) break;
-    if (Ends(scene, SceneTest::Foot)) break;
+    if (loop.FrameCount > 0 && frames >= loop.FrameCount) break;
+    if (Ends(loop, SceneTest::Foot)) break;
   }
   return frames;
 }

@@ -19,16 +19,21 @@
 enum class SceneTest { None, Head, Foot };
 enum class RetraceWait { None, BeforeDrawing, AfterDrawing };
 
-struct SceneEntry {
-  const char* Name;
-  void (*Start)();         // sets the scene's variables to their start values
-  void (*DrawFrame)();     // composes one frame into OutputFrame
-  void (*AfterPresent)();  // runs after the frame is on screen; may be null
+// How one scene's loop ends and is paced.
+struct SceneLoop {
   SceneTest KeyTest;
   SceneTest CueTest;
   const std::atomic<std::int32_t>* EndCue;  // null when the scene ends by frame count
   int FrameCount;                           // 0 when the scene ends by its cue
   RetraceWait Wait;
+};
+
+struct SceneEntry {
+  const char* Name;
+  void (*Start)();         // sets the scene's variables to their start values
+  void (*DrawFrame)();     // composes one frame into OutputFrame
+  void (*AfterPresent)();  // runs after the frame is on screen; may be null
+  SceneLoop Loop;
 };
 
 // Runs scenes[first] to scenes[count - 1], one after the other, each loop to

@@ -1,6 +1,8 @@
 #pragma once
 // The eleven scenes of the show, in the order the sequence runs them, and
-// the loading phase that prepares what they read.
+// the loading phase that prepares what they read. The main routine is
+// linked with one set that defines both: the show's own (scenes/, target
+// zolvi_scenes) in zolvi, plain stand-ins in the tests (tests/driver/standin).
 #include "driver/SceneSequence.h"
 
 constexpr int SceneCount = 11;

@@ -7,8 +7,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "base/ProgressLine.h"
 #include "effects/IntensityMix.h"
-#include "tables/ProgressLine.h"
 
 void BuildAlphaChannel(const Pixel16* picture, std::uint8_t* alpha, std::uint16_t width,
                        std::uint16_t height, int mode) {
@@ -17,7 +17,7 @@ void BuildAlphaChannel(const Pixel16* picture, std::uint8_t* alpha, std::uint16_
   const double oneOver31 = 1.0f / 31.0f;
   const double oneOver63 = 1.0f / 63.0f;
   const double oneThird = 1.0f / 3.0f;
-  ProgressTitle("AlphaChannel-");
+  const CProgressLine line("AlphaChannel-");
   for (int row = 0; row < height; ++row) {
     for (int column = 0; column < width; ++column) {
       const std::size_t i = static_cast<std::size_t>(row) * width + column;
@@ -28,9 +28,9 @@ void BuildAlphaChannel(const Pixel16* picture, std::uint8_t* alpha, std::uint16_
       if (mode != 1) v = static_cast<float>(31 - static_cast<double>(v));
       alpha[i] = static_cast<std::uint8_t>(static_cast<int>(v));
     }
-    if (row % 8 == 0) ProgressMark("@");
+    if (row % 8 == 0) line.Mark('@');
   }
-  ProgressDone();
+  line.End("-done");
 }
 
 void BlendPicture(const Pixel16* background, const Pixel16* picture, const std::uint8_t* alpha,

@@ -92,9 +92,9 @@ namespace {
 // One wave's share of the row lengths, every product in double precision.
 // The amplitude factor sin(time * AmplitudeSpeed) + 1 is the same for every
 // row, so it is worked out once per call.
-class Wave {
+class CWave {
  public:
-  Wave(const WaveParams& wave, double time)
+  CWave(const WaveParams& wave, double time)
       : cycles_(wave.Cycles),
         phase_(static_cast<double>(wave.PhaseSpeed) * time),
         swing_(std::sin(time * static_cast<double>(wave.AmplitudeSpeed)) + 1),
@@ -111,7 +111,7 @@ class Wave {
 
 void StretchRowsByWaves(const Pixel16* source, Pixel16* target, float time, float base,
                         const WaveParams* wave1, const WaveParams* wave2, const WaveParams* wave3) {
-  const Wave first(*wave1, time), second(*wave2, time), third(*wave3, time);
+  const CWave first(*wave1, time), second(*wave2, time), third(*wave3, time);
   for (int d = 0; d < DiscTextureHeight; ++d) {
     const double u = d * 0.00390625 * std::numbers::pi;
     // Only the third wave goes through a 32-bit float before the sum.

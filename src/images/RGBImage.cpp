@@ -2,6 +2,8 @@
 // and loading of uncompressed TGA-style picture files.
 #include "images/RGBImage.h"
 
+#include "base/FileOperations.h"
+
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -210,18 +212,13 @@ void CRGBImage::ConvertToPalette8() {
 }
 
 void CRGBImage::LoadFile(const char* path) {
-  std::FILE* file = std::fopen(path, "rb");
+  const FileHandle file = OpenRegularForReading(path);
   if (!file) return;
   // The pixel data may not need more bytes than the file has after its
   // header; the size is known before anything is allocated.
-  long fileSize = -1;
-  if (std::fseek(file, 0, SEEK_END) == 0) fileSize = std::ftell(file);
+  const std::int64_t fileSize = FileLength(file.get());
   std::uint8_t header[18];
-  if (fileSize < 18 || std::fseek(file, 0, SEEK_SET) != 0 ||
-      std::fread(header, 1, 18, file) != 18) {
-    std::fclose(file);
-    return;
-  }
+  if (fileSize < 18 || std::fread(header, 1, 18, file.get()) != 18) return;
   const int width = ReadLe16(&header[12]);
   const int height = ReadLe16(&header[14]);
   const int bitsPerPixel = header[16];
@@ -231,15 +228,11 @@ void CRGBImage::LoadFile(const char* path) {
   // The last pixel's bytes must lie inside the data: 3 for the 24- and
   // 32-bit depths, 2 for every other depth (which is read as 16 bits).
   const long long needed = pixels == 0 ? 0 : (pixels - 1) * bitsPerPixel / 8 + (wide ? 3 : 2);
-  if (needed > dataSize || dataSize > fileSize - 18) {
-    std::fclose(file);
-    return;
-  }
+  if (needed > dataSize || dataSize > fileSize - 18) return;
   Buffer data = Allocate(dataSize);
-  const bool read = data && std::fread(data.get(), 1, static_cast<std::size_t>(dataSize), file) ==
-                                static_cast<std::size_t>(dataSize);
-  std::fclose(file);
-  if (!read) return;
+  if (!data || std::fread(data.get(), 1, static_cast<std::size_t>(dataSize), file.get()) !=
+                   static_cast<std::size_t>(dataSize))
+    return;
 
   CRGBImage loaded;
   loaded.Create(wide ? RGBA32I : RGB16I, width, height);

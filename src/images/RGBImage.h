@@ -54,8 +54,8 @@ class CRGBImage {
   std::uint8_t* GetPlaneA() const { return PlaneA.get(); }
 
   // Loads an uncompressed picture with an 18-byte TGA-style header, rows
-  // bottom to top. On any failure (missing file, short or inconsistent
-  // file, no memory) the image is left unchanged.
+  // bottom to top. On any failure (missing file, not a regular file, short
+  // or inconsistent file, no memory) the image is left unchanged.
   void LoadFile(const char* path);
 
  private:

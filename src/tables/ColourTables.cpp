@@ -6,7 +6,7 @@
 
 #include <array>
 
-#include "tables/ProgressLine.h"
+#include "base/ProgressLine.h"
 
 Pixel16 ShadeToWhiteTable[ColourCount][LevelCount];
 Pixel16 ShadeToBlackTable[ColourCount][LevelCount];
@@ -27,9 +27,10 @@ constexpr Pixel16 Pack(int red, int green, int blue) {
 
 // Fills `table` with pack(red(R), green(G), blue(B)) per level, colours in
 // the order red, green, blue (which is the order of their codes), printing a
-// mark after each red value.
+// mark on `line` after each red value.
 void FillByChannels(Pixel16 (&table)[ColourCount][LevelCount], const ChannelTable& red,
-                    const ChannelTable& green, const ChannelTable& blue) {
+                    const ChannelTable& green, const ChannelTable& blue,
+                    const CProgressLine& line) {
   for (int r = 0; r <= RedMax; ++r) {
     for (int g = 0; g <= GreenMax; ++g) {
       for (int b = 0; b <= BlueMax; ++b) {
@@ -39,7 +40,7 @@ void FillByChannels(Pixel16 (&table)[ColourCount][LevelCount], const ChannelTabl
               static_cast<Pixel16>((red[r][level] << 11) | (green[g][level] << 5) | blue[b][level]);
       }
     }
-    ProgressMark(".");
+    line.Mark('.');
   }
 }
 
@@ -74,24 +75,24 @@ int Intensity(int v, int maximum, int level) {
 }  // namespace
 
 void BuildShadeToWhiteTable() {
-  ProgressTitle("Shading-");
+  const CProgressLine line("Shading-");
   FillByChannels(ShadeToWhiteTable, MakeChannel(RedMax, TowardsWhite),
-                 MakeChannel(GreenMax, TowardsWhite), MakeChannel(BlueMax, TowardsWhite));
-  ProgressDone();
+                 MakeChannel(GreenMax, TowardsWhite), MakeChannel(BlueMax, TowardsWhite), line);
+  line.End("-done");
 }
 
 void BuildShadeToBlackTable() {
-  ProgressTitle("Shading-");
+  const CProgressLine line("Shading-");
   FillByChannels(ShadeToBlackTable, MakeChannel(RedMax, TowardsBlack),
-                 MakeChannel(GreenMax, TowardsBlack), MakeChannel(BlueMax, TowardsBlack));
-  ProgressDone();
+                 MakeChannel(GreenMax, TowardsBlack), MakeChannel(BlueMax, TowardsBlack), line);
+  line.End("-done");
 }
 
 void BuildIntensityTable() {
   // Colours in code order with a mark every 2048 colours: the same walk
   // as the shade tables.
-  ProgressTitle("Intensity-");
+  const CProgressLine line("Intensity-");
   FillByChannels(IntensityTable, MakeChannel(RedMax, Intensity), MakeChannel(GreenMax, Intensity),
-                 MakeChannel(BlueMax, Intensity));
-  ProgressDone();
+                 MakeChannel(BlueMax, Intensity), line);
+  line.End("-done");
 }

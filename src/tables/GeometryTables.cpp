@@ -6,7 +6,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "tables/ProgressLine.h"
+#include "base/ProgressLine.h"
 
 std::int32_t RingAngleTable[GeometryPoints];
 std::int32_t RingRadiusTable[GeometryPoints];
@@ -29,7 +29,7 @@ std::int32_t Trunc(double value) { return static_cast<std::int32_t>(value); }
 }  // namespace
 
 void BuildRingTables(int angleScale, int /*unused*/) {
-  ProgressTitle("Converting-");
+  const CProgressLine line("Converting-");
   const double rowScale = static_cast<float>(1.0 / 192.0);
   for (int row = 0; row < GeometrySize; ++row) {
     for (int column = 0; column < GeometrySize; ++column) {
@@ -56,13 +56,13 @@ void BuildRingTables(int angleScale, int /*unused*/) {
       if (shade < 0.0) shade = 0.0;
       RingShadeTable[i] = Trunc(63.0 * shade);
     }
-    if (row % 8 == 0) ProgressMark(".");
+    if (row % 8 == 0) line.Mark('.');
   }
-  ProgressDone();
+  line.End("-done");
 }
 
 void BuildPolarTables(int radiusScale, int angleScale) {
-  ProgressTitle("Converting-");
+  const CProgressLine line("Converting-");
   for (int row = 0; row < GeometrySize; ++row) {
     for (int column = 0; column < GeometrySize; ++column) {
       const int i = column * GeometrySize + row;
@@ -81,13 +81,13 @@ void BuildPolarTables(int radiusScale, int angleScale) {
       PolarAngleTable[i] = Trunc(angleScale * a * OneOverTwoPi);
       PolarShadeTable[i] = Trunc(OneOver96Half * 2.0 * (d * 64.0));
     }
-    if (row % 8 == 0) ProgressMark(".");
+    if (row % 8 == 0) line.Mark('.');
   }
-  ProgressDone();
+  line.End("-done");
 }
 
 void BuildBlurSampleTable() {
-  ProgressTitle("Blurring-");
+  const CProgressLine line("Blurring-");
   for (int row = 0; row < BlurSize; ++row) {
     for (int column = 0; column < BlurSize; ++column) {
       for (int s = 0; s < BlurSamples; ++s) {
@@ -97,7 +97,7 @@ void BuildBlurSampleTable() {
         BlurSampleTable[(row * BlurSize + column) * BlurSamples + s] = y * BlurSourceWidth + x;
       }
     }
-    if (row % 8 == 0) ProgressMark(".");
+    if (row % 8 == 0) line.Mark('.');
   }
-  ProgressDone();
+  line.End("-done");
 }

@@ -3,7 +3,7 @@
 #include <emscripten.h>
 
 #include "driver/sound/SoundKit.h"
-#include "hash/FrameHash.h"
+#include "display/FrameHash.h"
 #include "web/WebClock.h"
 #include "web/WebSoundKit.h"
 

@@ -1,7 +1,8 @@
 #include "archive/PackArchive.h"
 
-#include "ChildProcess.h"
-#include "TempDir.h"
+#include "ArchiveBytes.h"
+#include "support/ChildProcess.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ class PackArchiveTest : public ::testing::Test {
     return path;
   }
   std::string PackPath() const { return Dir / "test.pm"; }
-  TempDir Dir;
+  CTempDir Dir;
 };
 
 TEST_F(PackArchiveTest, TheGlobalPackStartsClosed) {
@@ -65,7 +66,7 @@ TEST_F(PackArchiveTest, OpeningAMissingFileCreatesAnEmptyArchive) {
 }
 
 TEST_F(PackArchiveTest, OneStoredFiveCharacterEntryMakesA138ByteArchive) {
-  std::filesystem::create_directory(Dir.Path / "sub");
+  std::filesystem::create_directory(Dir.Path() / "sub");
   const std::string source = Make("sub/abcde", {'x', 'y', 'z'});
   CPackArchive pack;
   ASSERT_EQ(pack.Open(PackPath().c_str()), 1);
@@ -93,7 +94,7 @@ TEST_F(PackArchiveTest, OneStoredFiveCharacterEntryMakesA138ByteArchive) {
 }
 
 TEST_F(PackArchiveTest, NamesAreExactFirstMatchWinsAndBackslashesSeparate) {
-  std::filesystem::create_directory(Dir.Path / "other");
+  std::filesystem::create_directory(Dir.Path() / "other");
   const std::string first = Make("Boy.RAW", {1, 2, 3});
   const std::string second = Make("other/Boy.RAW", {4, 5, 6, 7});
   const std::string windows = Make("pics\\data\\zolvi.raw", {9});
@@ -139,7 +140,7 @@ TEST_F(PackArchiveTest, StoredAndCompressedEntriesOfEverySizeExtract) {
   EXPECT_NE(pack.Extract("empty"), nullptr);
   EXPECT_EQ(pack.GetEntrySize("empty"), 0);
   EXPECT_EQ(pack.AddFile((Dir / "no-such-file").c_str(), "", 0), 0);
-  EXPECT_EQ(pack.AddFile(Dir.Path.c_str(), "", 0), 0);  // a directory is no file
+  EXPECT_EQ(pack.AddFile(Dir.Path().c_str(), "", 0), 0);  // a directory is no file
 }
 
 // Flags 3 reads as stored data (that bit is tested first), flags 0 as nothing.
@@ -239,7 +240,7 @@ TEST(PackEntryList, GrowsAndShrinksEightSlotsAtATime) {
 }
 
 // A small valid archive of two entries, one stored and one compressed.
-Bytes TwoEntryArchive(TempDir& dir) {
+Bytes TwoEntryArchive(CTempDir& dir) {
   const std::string a = dir / "one";
   const std::string b = dir / "two";
   WriteBytes(a, Bytes(50, 7));
@@ -348,7 +349,7 @@ TEST_F(PackArchiveTest, AFileThatCannotBeWrittenOpensReadOnly) {
   const std::string source = Make("extra", {1});
   chmod(PackPath().c_str(), 0444);
   chmod(source.c_str(), 0444);
-  chmod(Dir.Path.c_str(), 0755);
+  chmod(Dir.Path().c_str(), 0755);
   const int status = RunInChild([&] {
                        if (geteuid() == 0) {  // root writes anything: become an ordinary user
                          const passwd* nobody = getpwnam("nobody");
@@ -376,7 +377,7 @@ TEST_F(PackArchiveTest, AFailedWriteLeavesTheArchiveAsItWas) {
   const Bytes valid = TwoEntryArchive(Dir);
   WriteBytes(PackPath(), valid);
   const std::string big = Make("big", Bytes(100000, 3));
-  const std::size_t filesBefore = FilesIn(Dir.Path);
+  const std::size_t filesBefore = FilesIn(Dir.Path());
   const int status = RunInChild([&] {
                        std::signal(SIGXFSZ, SIG_IGN);
                        CPackArchive pack;
@@ -402,7 +403,7 @@ TEST_F(PackArchiveTest, AFailedWriteLeavesTheArchiveAsItWas) {
   const Bytes now = ReadBytesOf(PackPath());
   EXPECT_EQ(Bytes(now.begin() + 64, now.begin() + static_cast<long>(valid.size())),
             Bytes(valid.begin() + 64, valid.end()));
-  EXPECT_EQ(FilesIn(Dir.Path), filesBefore);  // no temporary file left behind
+  EXPECT_EQ(FilesIn(Dir.Path()), filesBefore);  // no temporary file left behind
 }
 
 }  // namespace

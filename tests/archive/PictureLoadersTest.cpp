@@ -1,12 +1,15 @@
 #include "archive/PictureLoaders.h"
 
-#include "ChildProcess.h"
-#include "TempDir.h"
-#include "driver/ProcessExit.h"
+#include "ArchiveBytes.h"
+#include "base/ProcessExit.h"
+#include "support/ChildProcess.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -40,7 +43,7 @@ TEST(PictureLoaders, ConvertByTruncation) {
 
 // Bytes that text-mode reading would mangle are read like any other.
 TEST(PictureLoaders, LooseFilesReadEveryByteAsIs) {
-  TempDir dir;
+  CTempDir dir;
   const Bytes data = {10, 13, 26, 32, 9, 255, 255, 0, 0, 0x12, 0x34, 0x56};
   WriteBytes(dir / "p.raw", data);
   const ChildResult r = RunInChild([&] {
@@ -62,7 +65,7 @@ TEST(PictureLoaders, LooseFilesReadEveryByteAsIs) {
 }
 
 TEST(PictureLoaders, LooseFileProgressLinesHaveTheirStarCounts) {
-  TempDir dir;
+  CTempDir dir;
   const struct {
     int width, height, stars;
     bool wide;
@@ -101,7 +104,7 @@ TEST(PictureLoaders, LooseFileProgressLinesHaveTheirStarCounts) {
 }
 
 TEST(PictureLoaders, AShortLooseFileLeavesTheRestBlackAndSaysSo) {
-  TempDir dir;
+  CTempDir dir;
   WriteBytes(dir / "short.raw", {255, 255, 255, 255, 0, 0, 7});  // two pixels and a byte
   std::vector<Pixel16> pixels(5, 0x1234);
   testing::internal::CaptureStdout();
@@ -113,7 +116,7 @@ TEST(PictureLoaders, AShortLooseFileLeavesTheRestBlackAndSaysSo) {
 }
 
 TEST(PictureLoaders, AMissingLooseFileEndsTheProcessWithStatus1) {
-  TempDir dir;
+  CTempDir dir;
   const ChildResult r = RunInChild([&] {
     SetProcessExitHook([] { std::fputs("[hook]", stdout); });
     Pixel16 p[4];
@@ -122,6 +125,23 @@ TEST(PictureLoaders, AMissingLooseFileEndsTheProcessWithStatus1) {
   });
   EXPECT_EQ(r.Status, 1);
   EXPECT_EQ(r.Output, "Error loading texture\n[hook]");
+}
+
+// A directory or a pipe under a picture's name is no picture: reading it
+// would give a black picture or wait for a writer for ever.
+TEST(PictureLoaders, ALooseNameThatIsNoRegularFileEndsTheProcessWithStatus1) {
+  CTempDir dir;
+  std::filesystem::create_directory(dir / "folder.raw");
+  ASSERT_EQ(mkfifo((dir / "pipe.raw").c_str(), 0600), 0);
+  for (const char* name : {"folder.raw", "pipe.raw"}) {
+    const ChildResult r = RunInChild([&] {
+      Pixel16 p[4];
+      LoadRaw24((dir / name).c_str(), p, 2, 2);
+      return 0;
+    });
+    EXPECT_EQ(r.Status, 1) << name;
+    EXPECT_EQ(r.Output, "Error loading texture\n") << name;
+  }
 }
 
 class PackedPictureTest : public ::testing::Test {
@@ -138,7 +158,7 @@ class PackedPictureTest : public ::testing::Test {
     ASSERT_EQ(Pack.AddFile((Dir / name).c_str(), "", compress), 1);
     testing::internal::GetCapturedStdout();
   }
-  TempDir Dir;
+  CTempDir Dir;
   CPackArchive Pack;
 };
 

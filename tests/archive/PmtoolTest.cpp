@@ -1,49 +1,28 @@
 // pmtool, run as a program in a scratch directory.
-#include "ChildProcess.h"
-#include "TempDir.h"
+#include "ArchiveBytes.h"
+#include "support/ProgramRun.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-struct ToolRun {
-  int Status;
-  std::string Out;
-  std::string Err;
-};
-
 class PmtoolTest : public ::testing::Test {
  protected:
-  ToolRun Pmtool(const std::vector<std::string>& args) {
-    const std::string outPath = Dir / ".out", errPath = Dir / ".err";
-    const ChildResult r = RunInChild([&] {
-      if (chdir(Dir.Path.c_str()) != 0) return 99;
-      const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(out, STDOUT_FILENO);
-      dup2(err, STDERR_FILENO);
-      std::vector<char*> argv;
-      std::string program = ZOLVI_BINARY_DIR "/pmtool";
-      argv.push_back(program.data());
-      std::vector<std::string> copies = args;
-      for (std::string& a : copies) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(program.c_str(), argv.data());
-      return 98;
-    });
-    const Bytes out = ReadBytesOf(outPath), err = ReadBytesOf(errPath);
-    std::filesystem::remove(outPath);
-    std::filesystem::remove(errPath);
-    return {r.Status, std::string(out.begin(), out.end()), std::string(err.begin(), err.end())};
+  ProgramResult Pmtool(const std::vector<std::string>& args) {
+    ProgramRunOptions o;
+    o.Args = {ZOLVI_BINARY_DIR "/pmtool"};
+    o.Args.insert(o.Args.end(), args.begin(), args.end());
+    o.WorkingDirectory = Dir.Path().string();
+    return RunProgram(o);
   }
   void Make(const std::string& name, const Bytes& data) { WriteBytes(Dir / name, data); }
-  bool Has(const std::string& name) const { return std::filesystem::exists(Dir.Path / name); }
-  TempDir Dir;
+  bool Has(const std::string& name) const { return std::filesystem::exists(Dir.Path() / name); }
+  CTempDir Dir;
 };
 
 // An archive written byte by byte, for names no file could give.
@@ -69,10 +48,14 @@ Bytes ArchiveOf(const std::vector<std::pair<std::string, Bytes>>& entries) {
 }
 
 TEST_F(PmtoolTest, HelpAndUsageErrors) {
-  const ToolRun help = Pmtool({"--help"});
+  const ProgramResult help = Pmtool({"--help"});
   EXPECT_EQ(help.Status, 0);
   EXPECT_NE(help.Out.find("Usage: pmtool"), std::string::npos);
   EXPECT_NE(help.Out.find("extract ARCHIVE [NAME...]"), std::string::npos);
+  const ProgramResult version = Pmtool({"--version"});
+  EXPECT_EQ(version.Status, 0);
+  EXPECT_EQ(version.Out, "pmtool " ZOLVI_VERSION "\n");
+  EXPECT_EQ(version.Err, "");
   const std::vector<std::vector<std::string>> bad = {{},
                                                      {"frobnicate", "a.pm"},
                                                      {"list"},
@@ -83,7 +66,7 @@ TEST_F(PmtoolTest, HelpAndUsageErrors) {
                                                      {"cat", "a.pm", "x", "y"},
                                                      {"list", "a.pm", "extra-operand"}};
   for (const auto& args : bad) {
-    const ToolRun r = Pmtool(args);
+    const ProgramResult r = Pmtool(args);
     EXPECT_EQ(r.Status, 2) << (args.empty() ? "" : args[0]);
     EXPECT_NE(r.Err.find("pmtool --help"), std::string::npos);
     EXPECT_EQ(r.Out, "");
@@ -97,7 +80,7 @@ TEST_F(PmtoolTest, AddListCatExtractRemoveCheck) {
   Make("boy.RAW", picture);
   Make("notes.txt", {'h', 'i', '\n'});
 
-  ToolRun r = Pmtool({"add", "show.pm", "boy.RAW", "--compress", "--extra", "the boy"});
+  ProgramResult r = Pmtool({"add", "show.pm", "boy.RAW", "--compress", "--extra", "the boy"});
   EXPECT_EQ(r.Status, 0) << r.Err;
   EXPECT_EQ(r.Out, "");  // dots and progress go to stderr
   EXPECT_NE(r.Err.find(".........."), std::string::npos);
@@ -119,7 +102,7 @@ TEST_F(PmtoolTest, AddListCatExtractRemoveCheck) {
   EXPECT_EQ(r.Status, 0);
   EXPECT_EQ(r.Out, std::string(picture.begin(), picture.end()));
 
-  std::filesystem::create_directory(Dir.Path / "out");
+  std::filesystem::create_directory(Dir.Path() / "out");
   Make("out/notes.txt", {'o', 'l', 'd'});
   r = Pmtool({"extract", "show.pm", "-C", "out"});
   EXPECT_EQ(r.Status, 0) << r.Err;
@@ -163,7 +146,7 @@ TEST_F(PmtoolTest, FailuresSayWhatWentWrong) {
       {{"remove", "missing.pm", "b"}, "no such archive"},
   };
   for (const Case& c : cases) {
-    const ToolRun r = Pmtool(c.args);
+    const ProgramResult r = Pmtool(c.args);
     EXPECT_EQ(r.Status, 1) << c.args[0] << " " << c.args[1];
     EXPECT_NE(r.Err.find(c.message), std::string::npos) << r.Err;
   }
@@ -174,7 +157,7 @@ TEST_F(PmtoolTest, FailuresSayWhatWentWrong) {
   // written: no empty archive is created, none of the others is added.
   Make("fine", {1, 2});
   for (const char* bad : {"no-such-file", "."}) {
-    ToolRun r = Pmtool({"add", "new.pm", "fine", bad});
+    ProgramResult r = Pmtool({"add", "new.pm", "fine", bad});
     EXPECT_EQ(r.Status, 1) << bad;
     EXPECT_NE(r.Err.find(std::string("cannot add ") + bad), std::string::npos) << r.Err;
     EXPECT_FALSE(Has("new.pm")) << bad;
@@ -185,7 +168,7 @@ TEST_F(PmtoolTest, FailuresSayWhatWentWrong) {
 
   // remove goes on past a missing name, and still fails.
   Make("three.pm", ArchiveOf({{"a", {1}}, {"b", {2}}, {"c", {3}}}));
-  ToolRun removed = Pmtool({"remove", "three.pm", "a", "nope", "c"});
+  ProgramResult removed = Pmtool({"remove", "three.pm", "a", "nope", "c"});
   EXPECT_EQ(removed.Status, 1);
   EXPECT_NE(removed.Err.find("has no entry nope"), std::string::npos);
   EXPECT_EQ(Pmtool({"list", "three.pm"}).Out, "b\t1\t1\tstored\t\n");
@@ -197,7 +180,7 @@ TEST_F(PmtoolTest, FailuresSayWhatWentWrong) {
   Bytes file = ReadBytesOf(Dir / "q.pm");
   file[file.size() - 3] ^= 0x5A;
   WriteBytes(Dir / "q.pm", file);
-  ToolRun r = Pmtool({"check", "q.pm"});
+  ProgramResult r = Pmtool({"check", "q.pm"});
   EXPECT_EQ(r.Status, 1);
   EXPECT_EQ(r.Out, "DAMAGED\tq\n");
   r = Pmtool({"cat", "q.pm", "q"});
@@ -207,8 +190,8 @@ TEST_F(PmtoolTest, FailuresSayWhatWentWrong) {
 }
 
 TEST_F(PmtoolTest, ExtractRefusesNamesThatLeaveTheDirectory) {
-  std::filesystem::create_directory(Dir.Path / "target");
-  const std::string absolute = (Dir.Path / "absolute").string();
+  std::filesystem::create_directory(Dir.Path() / "target");
+  const std::string absolute = (Dir.Path() / "absolute").string();
   const std::vector<std::string> unsafe = {"../escape", absolute, "sub/inner", "..\\win",
                                            "..",        ".",      ""};
   std::vector<std::pair<std::string, Bytes>> entries;
@@ -216,19 +199,69 @@ TEST_F(PmtoolTest, ExtractRefusesNamesThatLeaveTheDirectory) {
   entries.push_back({"fine.raw", {'y'}});
   Make("evil.pm", ArchiveOf(entries));
 
-  const ToolRun r = Pmtool({"extract", "evil.pm", "-C", "target"});
+  const ProgramResult r = Pmtool({"extract", "evil.pm", "-C", "target"});
   EXPECT_EQ(r.Status, 1);
-  for (const std::string& name : unsafe)
-    EXPECT_NE(r.Err.find("refusing to extract \"" + name + "\""), std::string::npos) << name;
+  for (const std::string& name : unsafe) {
+    const std::string shown = name == "..\\win" ? "..\\\\win" : name;  // escaped
+    EXPECT_NE(r.Err.find("refusing to extract \"" + shown + "\""), std::string::npos) << name;
+  }
   EXPECT_EQ(ReadBytesOf(Dir / "target/fine.raw"), Bytes{'y'});
   EXPECT_FALSE(Has("escape"));
   EXPECT_FALSE(Has("absolute"));
   EXPECT_FALSE(Has("target/sub"));
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir.Path / "target"), {}), 1);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir.Path() / "target"), {}), 1);
 
-  const ToolRun named = Pmtool({"extract", "evil.pm", "../escape"});
+  const ProgramResult named = Pmtool({"extract", "evil.pm", "../escape"});
   EXPECT_EQ(named.Status, 1);
   EXPECT_FALSE(Has("escape"));
+}
+
+TEST_F(PmtoolTest, EscapesWhatItPrints) {
+  // Names no file could give: a tab and a newline would break list's lines,
+  // escape sequences would reach the terminal.
+  Make("odd.pm", ArchiveOf({{"tab\there", {1}},
+                            {"two\nlines", {2}},
+                            {"\x1b]0;owned\x07\x1b[2J", {3}},
+                            {"back\\slash", {4}},
+                            {"blåbær.raw", {5}}}));
+  ProgramResult r = Pmtool({"list", "odd.pm"});
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  EXPECT_EQ(r.Out,
+            "tab\\there\t1\t1\tstored\t\n"
+            "two\\nlines\t1\t1\tstored\t\n"
+            "\\x1b]0;owned\\x07\\x1b[2J\t1\t1\tstored\t\n"
+            "back\\\\slash\t1\t1\tstored\t\n"
+            "blåbær.raw\t1\t1\tstored\t\n");
+
+  r = Pmtool({"check", "odd.pm"});
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  EXPECT_NE(r.Out.find("ok\ttwo\\nlines\n"), std::string::npos) << r.Out;
+
+  // The refusal names the entry without sending its bytes to the terminal.
+  r = Pmtool({"extract", "odd.pm"});
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_NE(r.Err.find("refusing to extract \"two\\nlines\""), std::string::npos) << r.Err;
+  EXPECT_NE(r.Err.find("refusing to extract \"\\x1b]0;owned\\x07\\x1b[2J\""), std::string::npos)
+      << r.Err;
+  EXPECT_EQ(r.Err.find('\x1b'), std::string::npos);
+  EXPECT_EQ(r.Err.find('\x07'), std::string::npos);
+  EXPECT_FALSE(Has("back\\slash"));  // not a plain name either
+  EXPECT_TRUE(Has("blåbær.raw"));
+
+  // Command-line text is escaped in messages as well, and so is the extra text.
+  r = Pmtool({"list", "no\x1b[2Jsuch.pm"});
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_NE(r.Err.find("no\\x1b[2Jsuch.pm: no such archive"), std::string::npos) << r.Err;
+  r = Pmtool({"list", "odd.pm", "--\x1b[2J"});
+  EXPECT_EQ(r.Status, 2);
+  EXPECT_EQ(r.Err.find('\x1b'), std::string::npos) << r.Err;
+  Make("note", {'n'});
+  ASSERT_EQ(Pmtool({"add", "extra.pm", "note", "--extra", "say\thi\n"}).Status, 0);
+  EXPECT_EQ(Pmtool({"list", "extra.pm"}).Out, "note\t1\t1\tstored\tsay\\thi\\n\n");
+
+  const ProgramResult help = Pmtool({"--help"});
+  EXPECT_NE(help.Out.find("printed escaped"), std::string::npos);
+  EXPECT_NE(help.Out.find("\\xNN"), std::string::npos);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // the properties each scene relies on (transparent colours, mask ranges).
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -11,7 +10,9 @@
 
 #include "DataSet.h"
 #include "archive/PackArchive.h"
+#include "driver/PictureSizes.h"
 #include "effects/GlyphTable.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -23,12 +24,9 @@ std::vector<std::uint8_t> ReadAll(const fs::path& p) {
                                    std::istreambuf_iterator<char>());
 }
 
-// A folder of this process's own: ctest runs the cases side by side.
-fs::path FreshDir(const std::string& name) {
-  const fs::path dir =
-      fs::temp_directory_path() / ("zolvi-datagen-" + name + "-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  return dir;
+// A picture of that size as headerless 24-bit RGB.
+std::uintmax_t Raw24Bytes(PictureSize size) {
+  return static_cast<std::uintmax_t>(size.Pixels()) * 3;
 }
 
 int Pixel16At(const std::vector<std::uint8_t>& rgb, std::size_t pixel) {
@@ -66,9 +64,11 @@ class DataSetFiles : public testing::Test {
 
 TEST_F(DataSetFiles, LooseFilesHaveTheSizesTheShowReads) {
   const std::map<std::string, std::uintmax_t> sizes = {
-      {"t1.raw", 192000},    {"t2.raw", 192000},     {"t3.raw", 192000},  {"logo.raw", 192000},
-      {"logo2.raw", 192000}, {"bbilde.raw", 192000}, {"tpan.raw", 69000}, {"font.raw", 30498},
-      {"kvt.raw", 307200},   {"blur1.RAW", 98304}};
+      {"t1.raw", Raw24Bytes(FrameSize)},        {"t2.raw", Raw24Bytes(FrameSize)},
+      {"t3.raw", Raw24Bytes(FrameSize)},        {"logo.raw", Raw24Bytes(FrameSize)},
+      {"logo2.raw", Raw24Bytes(FrameSize)},     {"bbilde.raw", Raw24Bytes(FrameSize)},
+      {"tpan.raw", Raw24Bytes(PanelSize)},      {"font.raw", Raw24Bytes(FontPictureSize)},
+      {"kvt.raw", Raw24Bytes(WidePictureSize)}, {"blur1.RAW", Raw24Bytes(WaveTextureSize)}};
   for (const auto& [name, bytes] : sizes) {
     SCOPED_TRACE(name);
     ASSERT_TRUE(fs::exists(fs::path(dir_) / name));
@@ -84,15 +84,15 @@ TEST_F(DataSetFiles, PackHoldsNineEntriesMostlyCompressedInLoadingOrder) {
   const char* const names[] = {"godbak.RAW",   "Zolvia.raw",   "zolvi.raw",
                                "credits1.RAW", "credits2.RAW", "credits3.RAW",
                                "boy.RAW",      "start.RAW",    "slutt.RAW"};
-  const std::int32_t sizes[] = {192000, 21000,  21000,  192000, 192000,
-                                192000, 192000, 192000, 192000};
+  const PictureSize sizes[] = {FrameSize, SpriteSize, SpriteSize, FrameSize, FrameSize,
+                               FrameSize, FrameSize,  FrameSize,  FrameSize};
   ASSERT_EQ(9u, pack.GetEntries()->GetCount());
   int stored = 0, compressed = 0;
   for (int i = 0; i < 9; ++i) {
     SCOPED_TRACE(names[i]);
     const PackEntry* e = pack.GetEntries()->At(i);
     EXPECT_EQ(names[i], e->Name);
-    EXPECT_EQ(sizes[i], e->Size);
+    EXPECT_EQ(Raw24Bytes(sizes[i]), static_cast<std::uintmax_t>(e->Size));
     EXPECT_NE(nullptr, pack.Extract(names[i]).get());
     if (e->Flags == PackFlagStored) ++stored;
     if (e->Flags == PackFlagNeon) ++compressed;
@@ -105,15 +105,15 @@ TEST_F(DataSetFiles, PackHoldsNineEntriesMostlyCompressedInLoadingOrder) {
 
 TEST_F(DataSetFiles, FontGlyphsFillTheirCellsOverTheTransparentColour) {
   const std::vector<std::uint8_t> font = Loose("font.raw");
-  ASSERT_EQ(442u * 23u * 3u, font.size());
-  std::vector<int> cellOf(442, -1);
+  ASSERT_EQ(Raw24Bytes(FontPictureSize), font.size());
+  std::vector<int> cellOf(FontPictureSize.Width, -1);
   for (int g = 0; g < GlyphCount; ++g) {
     for (int x = GlyphTable[g].X; x < GlyphTable[g].X + GlyphTable[g].Width; ++x) cellOf[x] = g;
   }
   std::vector<int> ink(GlyphCount, 0);
-  for (int y = 0; y < 23; ++y) {
-    for (int x = 0; x < 442; ++x) {
-      const int p = Pixel16At(font, static_cast<std::size_t>(y) * 442 + x);
+  for (int y = 0; y < FontPictureSize.Height; ++y) {
+    for (int x = 0; x < FontPictureSize.Width; ++x) {
+      const int p = Pixel16At(font, static_cast<std::size_t>(y) * FontPictureSize.Width + x);
       if (cellOf[x] < 0) {
         ASSERT_EQ(0xFFDF, p) << "gap column " << x << " row " << y;
       } else if (p != 0xFFDF) {
@@ -129,7 +129,8 @@ TEST_F(DataSetFiles, FontGlyphsFillTheirCellsOverTheTransparentColour) {
 TEST_F(DataSetFiles, DiscTextureIsPartlyTransparentAndOnlyBlackIsZero) {
   const std::vector<std::uint8_t> disc = Loose("blur1.RAW");
   int clear = 0, solid = 0;
-  for (std::size_t i = 0; i < 128u * 256u; ++i) {
+  const int pixels = WaveTextureSize.Pixels();
+  for (std::size_t i = 0; i < static_cast<std::size_t>(pixels); ++i) {
     const bool black = disc[i * 3] == 0 && disc[i * 3 + 1] == 0 && disc[i * 3 + 2] == 0;
     if (black) {
       ++clear;
@@ -138,18 +139,18 @@ TEST_F(DataSetFiles, DiscTextureIsPartlyTransparentAndOnlyBlackIsZero) {
       ASSERT_NE(0, Pixel16At(disc, i)) << "pixel " << i << " would turn transparent";
     }
   }
-  EXPECT_GT(clear, 128 * 256 / 8);
-  EXPECT_GT(solid, 128 * 256 / 3);
+  EXPECT_GT(clear, pixels / 8);
+  EXPECT_GT(solid, pixels / 3);
 }
 
 TEST_F(DataSetFiles, SpriteMaskIsSolidInsideClearOutsideAndSoftBetween) {
   const std::vector<std::uint8_t> mask = Packed("Zolvia.raw");
-  ASSERT_EQ(21000u, mask.size());
-  EXPECT_EQ(31, LevelAt(mask, 35 * 100 + 50));  // the planet's centre
+  ASSERT_EQ(Raw24Bytes(SpriteSize), mask.size());
+  EXPECT_EQ(31, LevelAt(mask, 35 * SpriteSize.Width + 50));  // the planet's centre
   EXPECT_EQ(0, LevelAt(mask, 0));
-  EXPECT_EQ(0, LevelAt(mask, 69 * 100 + 99));
+  EXPECT_EQ(0, LevelAt(mask, SpriteSize.Pixels() - 1));
   int soft = 0;
-  for (std::size_t i = 0; i < 7000; ++i) {
+  for (std::size_t i = 0; i < static_cast<std::size_t>(SpriteSize.Pixels()); ++i) {
     const int level = LevelAt(mask, i);
     if (level > 2 && level < 29) ++soft;
   }
@@ -161,7 +162,7 @@ TEST_F(DataSetFiles, DissolveMapsSpreadOverTheLevelsInTheirOwnOrder) {
     SCOPED_TRACE(name);
     const std::vector<std::uint8_t> map = Loose(name);
     int low = 31, high = 0;
-    for (std::size_t i = 0; i < 64000; ++i) {
+    for (std::size_t i = 0; i < static_cast<std::size_t>(FrameSize.Pixels()); ++i) {
       low = std::min(low, LevelAt(map, i));
       high = std::max(high, LevelAt(map, i));
     }
@@ -170,12 +171,15 @@ TEST_F(DataSetFiles, DissolveMapsSpreadOverTheLevelsInTheirOwnOrder) {
   }
   // The radial map opens from the middle, the diagonal one from the top left.
   const std::vector<std::uint8_t> t1 = Loose("t1.raw"), t2 = Loose("t2.raw");
-  EXPECT_GT(LevelAt(t1, 100 * 320 + 160), LevelAt(t1, 0) + 15);
-  EXPECT_GT(LevelAt(t2, 5 * 320 + 5), LevelAt(t2, 195 * 320 + 315) + 15);
+  const int w = FrameSize.Width, h = FrameSize.Height;
+  EXPECT_GT(LevelAt(t1, h / 2 * w + w / 2), LevelAt(t1, 0) + 15);
+  EXPECT_GT(LevelAt(t2, 5 * w + 5), LevelAt(t2, (h - 5) * w + w - 5) + 15);
 }
 
 TEST(DataSet, TwoRunsWriteTheSameBytes) {
-  const fs::path first = FreshDir("first"), second = FreshDir("second");
+  // Folders that do not exist yet, in a scratch directory of this test's own.
+  const CTempDir scratch("datagen");
+  const fs::path first = scratch.Path() / "first", second = scratch.Path() / "second";
   std::string error;
   datagen::DataSetOptions options;
   options.OutDir = first.string();
@@ -189,19 +193,17 @@ TEST(DataSet, TwoRunsWriteTheSameBytes) {
     ++files;
   }
   EXPECT_EQ(12, files);
-  fs::remove_all(first);
-  fs::remove_all(second);
 }
 
 TEST(DataSet, MissingFontsGiveAClearError) {
-  const fs::path dir = FreshDir("nofonts");
+  const CTempDir scratch("datagen");
+  const fs::path dir = scratch.Path() / "nofonts";
   datagen::DataSetOptions options;
   options.OutDir = dir.string();
   options.FontDir = (dir / "no-such-folder").string();
   std::string error;
   EXPECT_FALSE(datagen::WriteDataSet(options, error, nullptr));
   EXPECT_NE(std::string::npos, error.find("fonts-dejavu-core")) << error;
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -159,8 +159,8 @@ TEST(SongPlayback, BothPlayersReachEveryRowInOrderAtTheSameTime) {
     ASSERT_NEAR(a[i].Seconds, b[i].Seconds, tolerance);
     ASSERT_NEAR(clock[i], a[i].Seconds, tolerance);
   }
-  // The polyhedron's end (position 23, row 0) comes after 79 seconds.
-  EXPECT_NEAR(79.0, a[23 * 128].Seconds, 0.2);
+  // The polyhedron's end comes after 79 seconds.
+  EXPECT_NEAR(79.0, a[MorphEndFrom].Seconds, 0.2);
 }
 
 // The time between two cue rows of the show, in display frames at 70 a second.
@@ -179,25 +179,35 @@ TEST(SongPlayback, ScenesLastWhatTheirMotionNeeds) {
     int From, To;  // rows of the song
     double MinFrames, MaxFrames;
   };
-  // The four credits dissolves take 243 frames from row 640 before the
+  // The four credits dissolves take 243 frames from CueCredits before the
   // scroller starts; its text is 4489 pixels long at 3 pixels a frame, the
   // last letter leaving the ring after 1420 frames and the last space after
   // 1496.
   const double credits = 243.0;
+  const int creditsEnd = MusicTimeAt(PositionOf(CreditsFrom) + 1, 0);
+  const int songEnd = datagen::SongOrders * datagen::SongRows - 1;
   const Span spans[] = {
-      {"disc: the fade of 64 frames and the slowest wave's cycle", 0, 256, 520, 620},
-      {"title pulse: the wipe opens back by 4 degrees a frame", 480, 496, 14, 100},
-      {"title: the sprite slides in (11 frames) and stands", 512, 576, 60, 400},
-      {"title: the sprite fades (16 frames), the title stands alone", 576, 640, 60, 400},
-      {"credits: the scroller starts within position 5", 640, 768, credits + 1, 600},
-      {"scroller: the whole text passes round the ring", 640, 1632, credits + 1420, credits + 1560},
-      {"scroller: the sprite slides in (91 frames) and dips", 1120, 1344, 120, 450},
-      {"scroller: the sprite slides out (91 frames)", 1344, 1536, 100, 400},
-      {"scroller: the boy slides out (90 frames)", 1536, 1632, 95, 200},
-      {"blur: one full wander of the centre (500 frames)", 1632, 1920, 500, 700},
-      {"rings: the swing in (90 frames) and two turns (720)", 1920, 2384, 800, 880},
-      {"polyhedron: on screen while it drifts across (about 620 frames)", 2384, 2944, 560, 660},
-      {"end picture: its fade of 180 frames under the last chord", 2944, 3071, 180, 2000},
+      {"disc: the fade of 64 frames and the slowest wave's cycle", 0, TitleInFrom, 520, 620},
+      {"title pulse: the wipe opens back by 4 degrees a frame", MusicTimeAt(TitlePulseAt),
+       MusicTimeAt(TitleHoldFrom), 14, 100},
+      {"title: the sprite slides in (11 frames) and stands", TitleFullFrom,
+       MusicTimeAt(SpriteFadeFrom), 60, 400},
+      {"title: the sprite fades (16 frames), the title stands alone", MusicTimeAt(SpriteFadeFrom),
+       CreditsFrom, 60, 400},
+      {"credits: the scroller starts within their position", CreditsFrom, creditsEnd, credits + 1,
+       600},
+      {"scroller: the whole text passes round the ring", CreditsFrom, ScrollerEndFrom,
+       credits + 1420, credits + 1560},
+      {"scroller: the sprite slides in (91 frames) and dips", SpriteEnterAt, SpriteLeaveAt, 120,
+       450},
+      {"scroller: the sprite slides out (91 frames)", SpriteLeaveAt, BoyLeaveFrom, 100, 400},
+      {"scroller: the boy slides out (90 frames)", BoyLeaveFrom, ScrollerEndFrom, 95, 200},
+      {"blur: one full wander of the centre (500 frames)", ScrollerEndFrom, BlurEndFrom, 500, 700},
+      {"rings: the swing in (90 frames) and two turns (720)", BlurEndFrom, RingsEndFrom, 800, 880},
+      {"polyhedron: on screen while it drifts across (about 620 frames)", RingsEndFrom,
+       MorphEndFrom, 560, 660},
+      {"end picture: its fade of 180 frames under the last chord", MorphEndFrom, songEnd, 180,
+       2000},
   };
   for (const Span& s : spans) {
     const double frames = FramesBetween(s.From, s.To);

@@ -6,6 +6,7 @@
 #include "FakeBackend.h"
 #include "display/ColourWidening.h"
 #include "display/Display.h"
+#include "display/ModeSearch.h"
 #include "display/RefreshClock.h"
 
 namespace {
@@ -19,114 +20,142 @@ struct ModeSearchCase {
   int Width, Height, Bits;
   bool Found;
   std::vector<std::uint16_t> Mapped;  // modes the search tried to map
-  std::uint16_t SetMode;              // the mode number switched to, 0 for none
+  std::uint16_t ModeNumber;           // the mode number to switch to, 0 for none
 };
 
 class ModeSearch : public testing::TestWithParam<ModeSearchCase> {};
 
 TEST_P(ModeSearch, FollowsTheListRules) {
   const ModeSearchCase& c = GetParam();
-  CFakeBackend fake;
-  fake.Modes = c.Modes;
-  fake.MappingFails = c.MappingFails;
-  SetDisplayBackend(&fake);
-  Pixel16* screen = SetVesaMode(c.Width, c.Height, c.Bits);
-  EXPECT_EQ(screen != nullptr, c.Found);
-  EXPECT_EQ(fake.Mapped, c.Mapped);
-  if (c.SetMode != 0) {
-    ASSERT_EQ(fake.SetModes.size(), 1u);
-    EXPECT_EQ(fake.SetModes[0], c.SetMode);
-  } else {
-    EXPECT_TRUE(fake.SetModes.empty());
-  }
-  if (screen) RestoreTextMode(screen);
-  SetDisplayBackend(nullptr);
+  std::vector<Pixel16> picture(FramePixels);
+  std::vector<std::uint16_t> mapped;
+  const ModeChoice choice =
+      SearchModeList(c.Modes, c.Width, c.Height, c.Bits, [&](const DisplayModeInfo& mode) {
+        mapped.push_back(mode.Number);
+        return c.MappingFails ? nullptr : picture.data();
+      });
+  EXPECT_EQ(choice.Screen, c.Found ? picture.data() : nullptr);
+  EXPECT_EQ(mapped, c.Mapped);
+  EXPECT_EQ(choice.ModeNumber, c.ModeNumber);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     MadeUpLists, ModeSearch,
-    testing::Values(
-        ModeSearchCase{"first of two matching modes wins",
-                       {{0x110, 640, 480, 1, 16, Lfb},
-                        {0x10E, 320, 200, 1, 16, Lfb},
-                        {0x120, 320, 200, 1, 16, Lfb}},
-                       false,
-                       320,
-                       200,
-                       16,
-                       true,
-                       {0x10E},
-                       0x410E},
-        ModeSearchCase{"no linear frame buffer is skipped",
-                       {{0x10E, 320, 200, 1, 16, 0}, {0x120, 320, 200, 1, 16, Lfb}},
-                       false,
-                       320,
-                       200,
-                       16,
-                       true,
-                       {0x120},
-                       0x4120},
-        ModeSearchCase{"failed mapping gives null, later modes untried",
-                       {{0x10E, 320, 200, 1, 16, Lfb}, {0x120, 320, 200, 1, 16, Lfb}},
-                       true,
-                       320,
-                       200,
-                       16,
-                       false,
-                       {0x10E},
-                       0},
-        ModeSearchCase{"15 bits never match 16",
-                       {{0x10D, 320, 200, 1, 15, Lfb}},
-                       false,
-                       320,
-                       200,
-                       16,
-                       false,
-                       {},
-                       0},
-        ModeSearchCase{"planar modes are skipped",
-                       {{0x10E, 320, 200, 4, 16, Lfb}, {0x121, 320, 200, 1, 16, Lfb}},
-                       false,
-                       320,
-                       200,
-                       16,
-                       true,
-                       {0x121},
-                       0x4121},
-        ModeSearchCase{"sizes compare as 16-bit values",
-                       {{0x10E, 320, 200, 1, 16, Lfb}},
-                       false,
-                       320 + 65536,
-                       200 + 65536,
-                       16 + 65536,
-                       true,
-                       {0x10E},
-                       0x410E},
-        ModeSearchCase{"bits per pixel compare as 16 bits with the 8-bit field",
-                       {{0x10E, 320, 200, 1, 16, Lfb}},
-                       false,
-                       320,
-                       200,
-                       16 + 256,
-                       false,
-                       {},
-                       0},
-        ModeSearchCase{"0xFFFF ends the list",
-                       {{0x110, 640, 480, 1, 16, Lfb},
-                        {0xFFFF, 320, 200, 1, 16, Lfb},
-                        {0x10E, 320, 200, 1, 16, Lfb}},
-                       false,
-                       320,
-                       200,
-                       16,
-                       false,
-                       {},
-                       0},
-        ModeSearchCase{
-            "empty list (no display) gives null", {}, false, 320, 200, 16, false, {}, 0}),
-    [](const testing::TestParamInfo<ModeSearchCase>& info) {
-      return "case" + std::to_string(info.index);
+    testing::Values(ModeSearchCase{"first of two matching modes wins",
+                                   {{0x110, 640, 480, 1, 16, Lfb},
+                                    {0x10E, 320, 200, 1, 16, Lfb},
+                                    {0x120, 320, 200, 1, 16, Lfb}},
+                                   false,
+                                   320,
+                                   200,
+                                   16,
+                                   true,
+                                   {0x10E},
+                                   0x410E},
+                    ModeSearchCase{"no linear frame buffer is skipped",
+                                   {{0x10E, 320, 200, 1, 16, 0}, {0x120, 320, 200, 1, 16, Lfb}},
+                                   false,
+                                   320,
+                                   200,
+                                   16,
+                                   true,
+                                   {0x120},
+                                   0x4120},
+                    ModeSearchCase{"failed mapping gives null, later modes untried",
+                                   {{0x10E, 320, 200, 1, 16, Lfb}, {0x120, 320, 200, 1, 16, Lfb}},
+                                   true,
+                                   320,
+                                   200,
+                                   16,
+                                   false,
+                                   {0x10E},
+                                   0},
+                    ModeSearchCase{"15 bits never match 16",
+                                   {{0x10D, 320, 200, 1, 15, Lfb}},
+                                   false,
+                                   320,
+                                   200,
+                                   16,
+                                   false,
+                                   {},
+                                   0},
+                    ModeSearchCase{"planar modes are skipped",
+                                   {{0x10E, 320, 200, 4, 16, Lfb}, {0x121, 320, 200, 1, 16, Lfb}},
+                                   false,
+                                   320,
+                                   200,
+                                   16,
+                                   true,
+                                   {0x121},
+                                   0x4121},
+                    ModeSearchCase{"sizes compare as 16-bit values",
+                                   {{0x10E, 320, 200, 1, 16, Lfb}},
+                                   false,
+                                   320 + 65536,
+                                   200 + 65536,
+                                   16 + 65536,
+                                   true,
+                                   {0x10E},
+                                   0x410E},
+                    ModeSearchCase{"bits per pixel compare as 16 bits with the 8-bit field",
+                                   {{0x10E, 320, 200, 1, 16, Lfb}},
+                                   false,
+                                   320,
+                                   200,
+                                   16 + 256,
+                                   false,
+                                   {},
+                                   0},
+                    ModeSearchCase{"0xFFFF ends the list",
+                                   {{0x110, 640, 480, 1, 16, Lfb},
+                                    {0xFFFF, 320, 200, 1, 16, Lfb},
+                                    {0x10E, 320, 200, 1, 16, Lfb}},
+                                   false,
+                                   320,
+                                   200,
+                                   16,
+                                   false,
+                                   {},
+                                   0},
+                    ModeSearchCase{"empty list gives null", {}, false, 320, 200, 16, false, {}, 0}),
+    [](const testing::TestParamInfo<ModeSearchCase>& caseInfo) {
+      return "case" + std::to_string(caseInfo.index);
     });
+
+// The back end is asked for its picture only for the show's own request;
+// one without a display gives null, and nothing is presented or closed.
+TEST(SetVesaMode, OpensTheBackEndsPictureOnlyFor320x200At16Bits) {
+  struct Request {
+    int Width, Height, Bits;
+    bool Opens;
+  };
+  const Request requests[] = {
+      {320, 200, 16, true},        {320 + 65536, 200, 16 + 65536, true},
+      {320, 200, 15, false},       {320, 200, 32, false},
+      {640, 480, 16, false},       {320, 240, 16, false},
+      {320, 200, 16 + 256, false},
+  };
+  for (const Request& r : requests) {
+    CFakeBackend fake;
+    SetDisplayBackend(&fake);
+    Pixel16* screen = SetVesaMode(r.Width, r.Height, r.Bits);
+    EXPECT_EQ(screen != nullptr, r.Opens) << r.Width << "x" << r.Height << "x" << r.Bits;
+    EXPECT_EQ(fake.Opened, r.Opens ? 1 : 0);
+    RestoreTextMode(screen);
+    EXPECT_EQ(fake.Closed, r.Opens);
+  }
+  CFakeBackend none;
+  none.NoDisplay = true;
+  SetDisplayBackend(&none);
+  EXPECT_EQ(SetVesaMode(320, 200, 16), nullptr);
+  WaitForRetrace();
+  EXPECT_EQ(KeyPending(), 0);
+  RestoreTextMode(nullptr);
+  EXPECT_EQ(none.Refreshes, 0u);
+  EXPECT_FALSE(none.Closed);
+  SetDisplayBackend(nullptr);
+  EXPECT_EQ(SetVesaMode(320, 200, 16), nullptr);
+}
 
 TEST(CopyPixels16, CopiesOneRunWithoutStrideAndNothingForZero) {
   std::vector<Pixel16> source(64), destination(64, 0xAAAA);
@@ -151,7 +180,6 @@ class Pacing : public testing::TestWithParam<PacingCase> {};
 
 TEST_P(Pacing, PresentsWithoutARetraceWaitTakeARefreshEach) {
   CFakeBackend fake;
-  fake.Modes = {{0x10E, 320, 200, 1, 16, Lfb}};
   fake.Virtual = GetParam().Virtual;
   std::vector<std::string> log;
   fake.Log = &log;
@@ -163,14 +191,15 @@ TEST_P(Pacing, PresentsWithoutARetraceWaitTakeARefreshEach) {
   for (int i = 0; i < 3; ++i) CopyPixels16(frame.data(), screen, 320, 200);
   EXPECT_EQ(fake.Shown, 3);
   EXPECT_EQ(static_cast<int>(fake.Refreshes), GetParam().WaitsForThreePresents);
-  EXPECT_EQ(screen[FramePixels - 1], 0x1234);
+  EXPECT_EQ(screen, fake.Picture.data());
+  EXPECT_EQ(fake.Picture[FramePixels - 1], 0x1234);
   // A wait of the show's own between presents is enough.
   log.clear();
   WaitForRetrace();
   CopyPixels16(frame.data(), screen, 320, 200);
   EXPECT_EQ(log, (std::vector<std::string>{"wait", "show"}));
   RestoreTextMode(screen);
-  EXPECT_TRUE(fake.Restored);
+  EXPECT_TRUE(fake.Closed);
   SetPresentPacing(true);
   SetDisplayBackend(nullptr);
 }

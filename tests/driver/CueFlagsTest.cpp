@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "driver/CueFlags.h"
+#include "driver/SceneLoops.h"
+#include "driver/SongReach.h"
 #include "driver/sound/SoundKit.h"
 
 // The kit's play status, scripted by the test.
@@ -123,6 +125,33 @@ TEST(CueFlags, BeforePlaybackNothingIsAskedAndEveryFlagIsClear) {
   UpdateMusicCues();
   EXPECT_EQ(StatusQueries, queries + 1);
   EXPECT_EQ(MusicPosition.load(), 5u);
+}
+
+}  // namespace
+
+namespace {
+
+// The scenes that wait for a cue are the ones whose loop the runner ends on
+// that cue, and no others.
+TEST(SceneEndCues, MatchTheLoopsTheRunnerFollows) {
+  const std::atomic<std::int32_t>* const flags[] = {&CueTitleIn, &CueCredits,  &CueScrollerEnd,
+                                                    &CueBlurEnd, &CueRingsEnd, &CueMorphEnd};
+  const char* const names[] = {"CueTitleIn", "CueCredits",  "CueScrollerEnd",
+                               "CueBlurEnd", "CueRingsEnd", "CueMorphEnd"};
+  for (int scene = 1; scene <= SceneCount; ++scene) {
+    const SceneEndCue* cue = EndCueOfScene(scene);
+    const auto* loopCue = SceneLoops[scene - 1].EndCue;
+    if (loopCue == nullptr) {
+      EXPECT_EQ(cue, nullptr) << "scene " << scene;
+      continue;
+    }
+    ASSERT_NE(cue, nullptr) << "scene " << scene;
+    for (int i = 0; i < 6; ++i) {
+      if (flags[i] == loopCue) {
+        EXPECT_STREQ(cue->Name, names[i]) << "scene " << scene;
+      }
+    }
+  }
 }
 
 }  // namespace

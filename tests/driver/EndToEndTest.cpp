@@ -87,7 +87,6 @@ TEST_F(StartUp, NoDisplayEndsWithModeNotSupportedAfterTheShowsLoading) {
   ExpectModeNotSupported(Run({}));
 }
 
-#ifndef ZOLVI_PLACEHOLDER_SHOW
 TEST_F(StartUp, MissingPackIsCreatedEmptyAndTheFirstPackPictureFails) {
   if (!AddPictures(false)) GTEST_SKIP() << "no data set built";
   AddModule();
@@ -96,7 +95,6 @@ TEST_F(StartUp, MissingPackIsCreatedEmptyAndTheFirstPackPictureFails) {
   EXPECT_TRUE(FileExists(Dir + "/zolvi.pm"));
   EXPECT_EQ(r.Out.find("Mode not supported."), std::string::npos);
 }
-#endif
 
 void ExpectNormalRun(const ProgramResult& r) {
   EXPECT_EQ(r.Status, 1) << r.Out << r.Err;

@@ -42,6 +42,9 @@ TEST(ProgramOptions, EveryOptionInBothSpellings) {
   ProgramOptions d;
   ASSERT_EQ(Parse({"--refresh", "display"}, d, error), 1);
   EXPECT_TRUE(d.RefreshFromDisplay);
+  ProgramOptions h;
+  ASSERT_EQ(Parse({"-h"}, h, error), 1);
+  EXPECT_TRUE(h.Help);
 }
 
 TEST(ProgramOptions, BadCommandLinesSayWhatIsWrong) {

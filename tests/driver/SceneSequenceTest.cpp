@@ -40,11 +40,11 @@ TEST(ShowScenes, EndAndWaitAsTheSequenceSays) {
   for (int i = 0; i < SceneCount; ++i) {
     const SceneEntry& s = ShowScenes[i];
     const Timing& t = ShowTiming[i];
-    EXPECT_EQ(s.KeyTest, t.Key) << "scene " << i + 1;
-    EXPECT_EQ(s.CueTest, t.Cue) << "scene " << i + 1;
-    EXPECT_EQ(s.EndCue, t.Flag) << "scene " << i + 1;
-    EXPECT_EQ(s.FrameCount, t.Frames) << "scene " << i + 1;
-    EXPECT_EQ(s.Wait, t.Wait) << "scene " << i + 1;
+    EXPECT_EQ(s.Loop.KeyTest, t.Key) << "scene " << i + 1;
+    EXPECT_EQ(s.Loop.CueTest, t.Cue) << "scene " << i + 1;
+    EXPECT_EQ(s.Loop.EndCue, t.Flag) << "scene " << i + 1;
+    EXPECT_EQ(s.Loop.FrameCount, t.Frames) << "scene " << i + 1;
+    EXPECT_EQ(s.Loop.Wait, t.Wait) << "scene " << i + 1;
     EXPECT_NE(s.DrawFrame, nullptr) << "scene " << i + 1;
   }
 }
@@ -63,7 +63,6 @@ class Runner : public testing::Test {
  protected:
   void SetUp() override {
     if (OutputFrame == nullptr) AllocateWorkingBuffers();
-    fake.Modes = {{0x10E, 320, 200, 1, 16, 0xE0000000}};
     fake.Virtual = true;
     fake.Log = &Log;
     SetDisplayBackend(&fake);

@@ -4,20 +4,13 @@
 #include <png.h>
 
 #include <cstdio>
-#include <cstdlib>
 
 void ShowFixture::SetUp() {
-  Dir = MakeTempDir();
+  Dir = Scratch.Path().string();
   ASSERT_FALSE(Dir.empty());
 }
 
-void ShowFixture::TearDown() { std::system(("rm -rf '" + Dir + "'").c_str()); }
-
 bool ShowFixture::AddPictures(bool withPack) {
-#ifdef ZOLVI_PLACEHOLDER_SHOW
-  static_cast<void>(withPack);
-  return true;
-#else
   const std::string data = ZOLVI_BINARY_DIR "/data";
   if (!FileExists(data + "/zolvi.pm") || !FileExists(data + "/font.raw")) return false;
   DIR* d = opendir(data.c_str());
@@ -30,7 +23,6 @@ bool ShowFixture::AddPictures(bool withPack) {
   }
   closedir(d);
   return true;
-#endif
 }
 
 void ShowFixture::AddModule() { WriteTinyModule(Dir + "/inzolvi.xm", 24, 128, 1, 255); }

@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "ProgramRun.h"
+#include "TinyModule.h"
+#include "support/ProgramRun.h"
+#include "support/TempDir.h"
+#include "support/TestFiles.h"
 
 const std::string Zolvi = ZOLVI_BINARY_DIR "/zolvi";
 // The same main routine over plain stand-in scenes: needs no pictures.
@@ -18,7 +21,6 @@ const std::string StandIn = ZOLVI_BINARY_DIR "/tests/zolvi-standin";
 class ShowFixture : public testing::Test {
  protected:
   void SetUp() override;
-  void TearDown() override;
   // Copies the pictures (and the pack, unless told not to) that zolvi needs;
   // false when the data set is not built.
   bool AddPictures(bool withPack = true);
@@ -27,7 +29,8 @@ class ShowFixture : public testing::Test {
   ProgramResult Run(std::vector<std::string> args, const std::string& input = "",
                     const std::string& program = Zolvi);
 
-  std::string Dir;
+  CTempDir Scratch{"show"};
+  std::string Dir;  // Scratch's path
   // Set or unset for the runs on top of the fixed environment of Run.
   std::map<std::string, std::optional<std::string>> Env;
 };

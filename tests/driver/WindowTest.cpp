@@ -13,12 +13,16 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <future>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "ProgramRun.h"
+#include "TinyModule.h"
+#include "support/ProgramRun.h"
+#include "support/TempDir.h"
+#include "support/TestFiles.h"
 
 namespace {
 
@@ -112,13 +116,11 @@ class CVirtualXServer {
 };
 
 TEST(Window, AFrameReachesTheScreenUnderXvfb) {
-  const std::string dir = MakeTempDir();
-  struct RemoveAtEnd {
-    const std::string& Dir;
-    ~RemoveAtEnd() { std::system(("rm -rf '" + Dir + "'").c_str()); }
-  } removeAtEnd{dir};
+  const CTempDir scratch("window");
+  const std::string dir = scratch.Path().string();
+  ASSERT_FALSE(dir.empty());
   const std::string screens = dir + "/screen";
-  ASSERT_EQ(std::system(("mkdir -p '" + screens + "'").c_str()), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(screens));
   WriteTinyModule(dir + "/inzolvi.xm", 24, 128, 1, 255);
 
   const CVirtualXServer server(screens, dir + "/xvfb.log");

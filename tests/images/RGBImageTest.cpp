@@ -2,6 +2,7 @@
 // messages, and the picture file loader including damaged files.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "images/RGBImage.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -37,11 +39,10 @@ class ImageFile : public testing::Test {
     std::ofstream(path_, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
-    return path_.string();
+    return path_;
   }
-  void TearDown() override { std::filesystem::remove(path_); }
-  std::filesystem::path path_ = std::filesystem::temp_directory_path() /
-                                ("zolvi_image_" + std::to_string(::getpid()) + ".tga");
+  CTempDir dir_{"image"};
+  std::string path_ = dir_ / "picture.tga";
 };
 
 TEST(RGBImage, StartsEmpty) {
@@ -293,6 +294,14 @@ TEST_F(ImageFile, DamagedFilesLeaveTheImageUnchanged) {
   CRGBImage image;
   image.LoadFile("/nonexistent/zolvi/picture.tga");
   EXPECT_EQ(image.GetFormat(), 0);
+  // Neither a directory nor a pipe is read (a pipe without a writer would
+  // wait for ever).
+  std::filesystem::create_directory(dir_ / "folder.tga");
+  ASSERT_EQ(mkfifo((dir_ / "pipe.tga").c_str(), 0600), 0);
+  for (const char* name : {"folder.tga", "pipe.tga"}) {
+    image.LoadFile((dir_ / name).c_str());
+    EXPECT_EQ(image.GetFormat(), 0) << name;
+  }
 }
 
 TEST_F(ImageFile, EmptyPictureLoads) {

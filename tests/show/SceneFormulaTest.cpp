@@ -3,10 +3,10 @@
 
 #include <vector>
 
-#include "driver/DissolveScenes.h"
-#include "driver/OpeningScenes.h"
-#include "driver/RadialBlurScene.h"
-#include "driver/RingsScene.h"
+#include "driver/scenes/DissolveScenes.h"
+#include "driver/scenes/OpeningScenes.h"
+#include "driver/scenes/RadialBlurScene.h"
+#include "driver/scenes/RingsScene.h"
 
 namespace {
 

@@ -8,12 +8,13 @@
 
 #include "driver/Buffers.h"
 #include "driver/CueFlags.h"
-#include "driver/DissolveScenes.h"
-#include "driver/Loading.h"
-#include "driver/OpeningScenes.h"
-#include "driver/RadialBlurScene.h"
-#include "driver/RingsScene.h"
-#include "driver/ScrollerScene.h"
+#include "driver/PictureSizes.h"
+#include "driver/scenes/DissolveScenes.h"
+#include "driver/scenes/Loading.h"
+#include "driver/scenes/OpeningScenes.h"
+#include "driver/scenes/RadialBlurScene.h"
+#include "driver/scenes/RingsScene.h"
+#include "driver/scenes/ScrollerScene.h"
 #include "tables/ColourTables.h"
 #include "tables/GeometryTables.h"
 
@@ -46,11 +47,11 @@ class SceneFrames : public ::testing::Test {
       AllocateWorkingBuffers();
       AllocateLateBuffers();
     }
-    BuildPolarTables(128, 256);
-    BuildRingTables(512, 32);
+    BuildPolarTables(WaveTextureSize.Width, WaveTextureSize.Height);
+    BuildRingTables(TextStripSize.Width, TextStripSize.Height);
     BuildShadeToWhiteTable();
     BuildIntensityTable();
-    WaveImage.Create(RGB16I, WaveBufferWidth, WaveBufferHeight);
+    WaveImage.Create(RGB16I, WaveTextureSize.Width, WaveTextureSize.Height);
     WaveBuffer = reinterpret_cast<Pixel16*>(WaveImage.GetData());
     Paint(TitlePicture, FramePixels, 1);
     Paint(EndPicture, FramePixels, 2);
@@ -60,15 +61,17 @@ class SceneFrames : public ::testing::Test {
     Paint(Credits3Picture, FramePixels, 6);
     Paint(LogoPicture, FramePixels, 7);
     Paint(Logo2Picture, FramePixels, 8);
-    Paint(SpritePicture, 100 * 70, 9);
-    Paint(PanelPicture, 115 * 200, 10);
-    Paint(FontPicture, 442 * 23, 11);
-    Paint(WaveTexture, 128 * 256, 12);
-    for (int i = 0; i < 512 * 200; ++i) WidePicture[i] = (i * 2654435761u) & 0x00FFFFFFu;
-    for (int row = 0; row < 200; ++row) {
-      std::memcpy(WideWindow + row * 320, WidePicture + row * 512, 320 * sizeof(Pixel32));
+    Paint(SpritePicture, SpriteSize.Pixels(), 9);
+    Paint(PanelPicture, PanelSize.Pixels(), 10);
+    Paint(FontPicture, FontPictureSize.Pixels(), 11);
+    Paint(WaveTexture, WaveTextureSize.Pixels(), 12);
+    for (int i = 0; i < WidePictureSize.Pixels(); ++i)
+      WidePicture[i] = (i * 2654435761u) & 0x00FFFFFFu;
+    for (int row = 0; row < FrameSize.Height; ++row) {
+      std::memcpy(WideWindow + row * FrameSize.Width, WidePicture + row * WidePictureSize.Width,
+                  FrameSize.Width * sizeof(Pixel32));
     }
-    PaintAlpha(SpriteAlpha, 100 * 70, 13);
+    PaintAlpha(SpriteAlpha, SpriteSize.Pixels(), 13);
     PaintAlpha(DissolveMap1, FramePixels, 14);
     PaintAlpha(DissolveMap2, FramePixels, 15);
     PaintAlpha(DissolveMap3, FramePixels, 16);
@@ -256,19 +259,21 @@ TEST_F(SceneFrames, ScrollTextLeavesTheStripWhiteOnceItHasRunOut) {
   StartScrollerScene();
   Scroller.ScrollOffset = 10000;
   DrawScrollerFrame();
-  EXPECT_TRUE(std::all_of(TextStrip, TextStrip + 512 * 32, [](Pixel16 p) { return p == White; }));
+  EXPECT_TRUE(std::all_of(TextStrip, TextStrip + TextStripSize.Pixels(),
+                          [](Pixel16 p) { return p == White; }));
 }
 
 TEST_F(SceneFrames, RadialBlurShowsTheUnblurredWindowRightOfTheBlock) {
   StartRadialBlurScene();
-  EXPECT_TRUE(
-      std::all_of(PanelAlpha, PanelAlpha + 115 * 200, [](std::uint8_t a) { return a == 31; }));
+  EXPECT_TRUE(std::all_of(PanelAlpha, PanelAlpha + PanelSize.Pixels(),
+                          [](std::uint8_t a) { return a == 31; }));
   DrawRadialBlurFrame();
   // The first frame draws the panel at level 0: columns 200 to 319 are the
   // window's initial pixels converted.
   for (int row = 0; row < 200; ++row) {
     for (int column = 200; column < 320; ++column) {
-      ASSERT_EQ(OutputFrame[row * 320 + column], Pixel32To16(WidePicture[row * 512 + column]))
+      ASSERT_EQ(OutputFrame[row * 320 + column],
+                Pixel32To16(WidePicture[row * WidePictureSize.Width + column]))
           << column << "," << row;
     }
   }

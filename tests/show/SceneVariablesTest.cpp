@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "driver/CueFlags.h"
-#include "driver/MorphScene.h"
-#include "driver/OpeningScenes.h"
+#include "driver/scenes/MorphScene.h"
+#include "driver/scenes/OpeningScenes.h"
 
 namespace {
 

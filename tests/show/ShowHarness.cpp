@@ -2,11 +2,8 @@
 
 #include <png.h>
 
-#include <sys/wait.h>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include <fcntl.h>
@@ -22,36 +19,14 @@ namespace showtest {
 std::string ProgramPath() { return ZOLVI_BINARY_DIR "/zolvi"; }
 std::string DataDir() { return ZOLVI_BINARY_DIR "/data"; }
 
-std::string MakeTempDir(const std::string& tag) {
-  std::string pattern =
-      std::filesystem::temp_directory_path().string() + "/zolvi-" + tag + "-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) return {};
-  return pattern;
-}
-
-namespace {
-
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-}  // namespace
-
-ProgramRun RunProgram(const std::string& arguments) {
-  const std::string dir = MakeTempDir("run");
-  const std::string out = dir + "/out", err = dir + "/err";
-  const std::string command =
-      "'" + ProgramPath() + "' " + arguments + " >'" + out + "' 2>'" + err + "'";
-  const int raw = std::system(command.c_str());
-  ProgramRun run;
-  run.Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  run.Out = ReadWhole(out);
-  run.Err = ReadWhole(err);
-  std::filesystem::remove_all(dir);
-  return run;
+ProgramResult RunZolvi(const std::vector<std::string>& arguments) {
+  ProgramRunOptions o;
+  o.Args = {ProgramPath()};
+  o.Args.insert(o.Args.end(), arguments.begin(), arguments.end());
+  // The whole show takes seconds; building its tables at start-up is slow
+  // under the sanitizers.
+  o.TimeoutSeconds = 300;
+  return RunProgram(o);
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -151,21 +126,17 @@ std::vector<RgbFrame> DecodeFrames(const std::string& video, const std::vector<i
     if (!select.empty()) select += "+";
     select += "eq(n\\," + std::to_string(frame) + ")";
   }
-  const std::string command = "ffmpeg -v error -nostdin -i '" + video + "' -vf \"select='" +
-                              select + "'\" -vsync 0 -f rawvideo -pix_fmt rgb24 pipe:1";
+  ProgramRunOptions o;
+  o.Args = {
+      "ffmpeg", "-v", "error", "-nostdin", "-i",       video,   "-vf",   "select='" + select + "'",
+      "-vsync", "0",  "-f",    "rawvideo", "-pix_fmt", "rgb24", "pipe:1"};
+  const ProgramResult run = RunProgram(o);
+  // Frames past what the decoder gave stay empty.
+  const std::size_t frameBytes = static_cast<std::size_t>(FramePixels) * 3;
   std::vector<RgbFrame> decoded(frames.size());
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return decoded;
-  for (RgbFrame& frame : decoded) {
-    frame.resize(static_cast<std::size_t>(FramePixels) * 3);
-    if (std::fread(frame.data(), 1, frame.size(), pipe) != frame.size()) {
-      frame.clear();
-      break;
-    }
-  }
-  pclose(pipe);
-  for (RgbFrame& frame : decoded) {
-    if (frame.size() != static_cast<std::size_t>(FramePixels) * 3) frame.clear();
+  for (std::size_t i = 0; i < decoded.size() && run.Out.size() >= (i + 1) * frameBytes; ++i) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(run.Out.data()) + i * frameBytes;
+    decoded[i].assign(bytes, bytes + frameBytes);
   }
   return decoded;
 }

@@ -6,23 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "driver/CueTimes.h"
 #include "images/Pixel.h"
+#include "support/ProgramRun.h"
 
 namespace showtest {
 
 std::string ProgramPath();
 std::string DataDir();
 
-// A fresh empty directory for one test's files.
-std::string MakeTempDir(const std::string& tag);
-
-struct ProgramRun {
-  int Status = -1;
-  std::string Out;  // standard output
-  std::string Err;  // standard error
-};
-// Runs the program with these arguments (already quoted as needed).
-ProgramRun RunProgram(const std::string& arguments);
+// Runs the program with these arguments and our environment, on no input.
+ProgramResult RunZolvi(const std::vector<std::string>& arguments);
 
 std::vector<std::string> Lines(const std::string& text);
 
@@ -48,7 +42,7 @@ std::vector<RgbFrame> DecodeFrames(const std::string& video, const std::vector<i
 struct MusicPoint {
   std::uint32_t Position;
   std::uint32_t Row;
-  std::uint32_t Time() const { return Position * 128 + Row; }
+  std::uint32_t Time() const { return MusicTimeAt(Position, Row); }
 };
 // Stops after `refreshes`, or at the first refresh whose music time reaches
 // `untilTime`.

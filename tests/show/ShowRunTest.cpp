@@ -18,10 +18,13 @@
 #include "archive/PackArchive.h"
 #include "archive/PictureLoaders.h"
 #include "driver/Buffers.h"
-#include "driver/Loading.h"
-#include "driver/OpeningScenes.h"
+#include "driver/CueTimes.h"
+#include "driver/PictureSizes.h"
 #include "driver/Scenes.h"
+#include "driver/scenes/Loading.h"
+#include "driver/scenes/OpeningScenes.h"
 #include "effects/Compositing.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -29,22 +32,22 @@ using namespace showtest;
 namespace fs = std::filesystem;
 
 constexpr int DisplayRate = 70;
-constexpr std::uint32_t LastCueTime = 2944;  // the polyhedron's end
+constexpr std::uint32_t LastCueTime = MorphEndFrom;  // the polyhedron's end
 
 // The end cues of the scenes that end by the music (Part of the show's
 // sequence table), on the music time position x 128 + row.
 bool EndCueHolds(int scene, std::uint32_t t) {
   switch (scene) {
     case 1:
-      return 256 <= t && t < 480;  // title comes in
+      return TitleInFrom <= t && t < TitleInUntil;  // title comes in
     case 2:
-      return t >= 640;  // credits
+      return t >= CreditsFrom;  // credits
     case 7:
-      return 1632 <= t && t < 1648;  // scroller ends
+      return ScrollerEndFrom <= t && t < ScrollerEndUntil;  // scroller ends
     case 8:
-      return t >= 1920;  // blur ends
+      return t >= BlurEndFrom;  // blur ends
     case 9:
-      return t >= 2384;  // rings end
+      return t >= RingsEndFrom;  // rings end
     case 10:
       return t >= LastCueTime;  // polyhedron ends
     default:
@@ -113,13 +116,12 @@ bool SameFrame(const RgbFrame& shown, const RgbFrame& expected) {
 }
 
 // Copies the data set into a fresh directory, with changes.
-std::string DataCopy(const std::function<void(const std::string&)>& change) {
-  const std::string dir = MakeTempDir("data");
+CTempDir DataCopy(const std::function<void(const std::string&)>& change) {
+  CTempDir dir("data");
   for (const auto& file : fs::directory_iterator(DataDir())) {
-    if (file.is_regular_file())
-      fs::copy_file(file.path(), dir + "/" + file.path().filename().string());
+    if (file.is_regular_file()) fs::copy_file(file.path(), dir / file.path().filename().string());
   }
-  change(dir);
+  change(dir.Path().string());
   return dir;
 }
 
@@ -137,8 +139,8 @@ void ExpectFinalFrame(const RgbFrame& shown, const RgbFrame& expected) {
 // The refresh in which a run's first frame is shown: a scene without a
 // retrace wait before drawing presents its first frame at once.
 int FirstShownRefresh(int scene) {
-  return ShowScenes[scene - 1].Wait == RetraceWait::BeforeDrawing ||
-                 ShowScenes[scene - 1].Wait == RetraceWait::AfterDrawing
+  return ShowScenes[scene - 1].Loop.Wait == RetraceWait::BeforeDrawing ||
+                 ShowScenes[scene - 1].Loop.Wait == RetraceWait::AfterDrawing
              ? 1
              : 0;
 }
@@ -194,7 +196,7 @@ TEST_F(ShowRun, LoadingFillsEveryBufferFromItsSource) {
     std::size_t Pixels;
   };
   const PictureCase pictures[] = {
-      {"zolvi.raw", true, SpritePicture, 100 * 70},  // replaces "Zolvia.raw"
+      {"zolvi.raw", true, SpritePicture, SpriteSize.Pixels()},  // replaces "Zolvia.raw"
       {"credits1.RAW", true, Credits1Picture, FramePixels},
       {"credits2.RAW", true, Credits2Picture, FramePixels},
       {"credits3.RAW", true, Credits3Picture, FramePixels},
@@ -205,9 +207,9 @@ TEST_F(ShowRun, LoadingFillsEveryBufferFromItsSource) {
       {"logo.raw", false, LogoPicture, FramePixels},
       {"logo2.raw", false, Logo2Picture, FramePixels},
       {"bbilde.raw", false, BackPicture, FramePixels},
-      {"tpan.raw", false, PanelPicture, 115 * 200},
-      {"font.raw", false, FontPicture, 442 * 23},
-      {"blur1.RAW", false, WaveTexture, 128 * 256},
+      {"tpan.raw", false, PanelPicture, PanelSize.Pixels()},
+      {"font.raw", false, FontPicture, FontPictureSize.Pixels()},
+      {"blur1.RAW", false, WaveTexture, WaveTextureSize.Pixels()},
   };
   for (const PictureCase& c : pictures) {
     const std::vector<Pixel16> expected = c.InPack ? PackPixels(c.Name) : LoosePixels(c.Name);
@@ -219,35 +221,36 @@ TEST_F(ShowRun, LoadingFillsEveryBufferFromItsSource) {
     const char* Name;
     bool InPack;
     std::uint8_t* Alpha;
-    int Width;
-    int Height;
+    PictureSize Size;
   };
   const AlphaCase alphas[] = {
-      {"t1.raw", false, DissolveMap1, 320, 200},  {"t2.raw", false, DissolveMap2, 320, 200},
-      {"t3.raw", false, DissolveMap3, 320, 200},  {"godbak.RAW", true, BackdropAlpha, 320, 200},
-      {"Zolvia.raw", true, SpriteAlpha, 100, 70},
+      {"t1.raw", false, DissolveMap1, FrameSize},    {"t2.raw", false, DissolveMap2, FrameSize},
+      {"t3.raw", false, DissolveMap3, FrameSize},    {"godbak.RAW", true, BackdropAlpha, FrameSize},
+      {"Zolvia.raw", true, SpriteAlpha, SpriteSize},
   };
   for (const AlphaCase& c : alphas) {
     const std::vector<Pixel16> picture = c.InPack ? PackPixels(c.Name) : LoosePixels(c.Name);
-    ASSERT_EQ(picture.size(), static_cast<std::size_t>(c.Width * c.Height)) << c.Name;
-    EXPECT_EQ(Held(c.Alpha, picture.size()), AlphaOf(picture, c.Width, c.Height)) << c.Name;
+    ASSERT_EQ(picture.size(), static_cast<std::size_t>(c.Size.Pixels())) << c.Name;
+    EXPECT_EQ(Held(c.Alpha, picture.size()), AlphaOf(picture, c.Size.Width, c.Size.Height))
+        << c.Name;
   }
 
   const std::vector<std::uint8_t> wide = FileBytes(DataDir() + "/kvt.raw");
-  ASSERT_EQ(wide.size(), 512u * 200 * 3);
-  for (int row = 0; row < 200; ++row) {
-    for (int column = 0; column < 512; ++column) {
-      const std::uint8_t* p = &wide[static_cast<std::size_t>(row * 512 + column) * 3];
+  const int wideWidth = WidePictureSize.Width;
+  ASSERT_EQ(wide.size(), static_cast<std::size_t>(WidePictureSize.Pixels()) * 3);
+  for (int row = 0; row < WidePictureSize.Height; ++row) {
+    for (int column = 0; column < wideWidth; ++column) {
+      const std::uint8_t* p = &wide[static_cast<std::size_t>(row * wideWidth + column) * 3];
       const Pixel32 pixel = ToPixel32(p[0], p[1], p[2]);
-      ASSERT_EQ(WidePicture[row * 512 + column], pixel) << column << "," << row;
-      if (column < 320) {
-        ASSERT_EQ(WideWindow[row * 320 + column], pixel) << column << "," << row;
+      ASSERT_EQ(WidePicture[row * wideWidth + column], pixel) << column << "," << row;
+      if (column < FrameSize.Width) {
+        ASSERT_EQ(WideWindow[row * FrameSize.Width + column], pixel) << column << "," << row;
       }
     }
   }
   EXPECT_EQ(WaveImage.GetFormat(), RGB16I);
-  EXPECT_EQ(WaveImage.GetWidth(), 128);
-  EXPECT_EQ(WaveImage.GetHeight(), 256);
+  EXPECT_EQ(WaveImage.GetWidth(), WaveTextureSize.Width);
+  EXPECT_EQ(WaveImage.GetHeight(), WaveTextureSize.Height);
   EXPECT_EQ(reinterpret_cast<std::uint8_t*>(WaveBuffer), WaveImage.GetData());
 }
 
@@ -255,9 +258,9 @@ TEST_F(ShowRun, WholeShowRecordedFrameByFrame) {
 #ifdef ZOLVI_SANITIZED
   GTEST_SKIP() << "the whole show is recorded by the normal build only";
 #endif
-  const std::string dir = MakeTempDir("show");
-  const std::string video = dir + "/show.mkv";
-  const ProgramRun run = RunProgram("--data '" + DataDir() + "' --capture '" + video + "'");
+  const CTempDir dir("show");
+  const std::string video = dir / "show.mkv";
+  const ProgramResult run = RunZolvi({"--data", DataDir(), "--capture", video});
   EXPECT_EQ(run.Status, 1) << run.Err;
   EXPECT_EQ(Lines(run.Out), NormalRunTranscript());
 
@@ -286,7 +289,6 @@ TEST_F(ShowRun, WholeShowRecordedFrameByFrame) {
   wanted.push_back(spans.back().Last);
   wanted.push_back(spans.back().Last + 1);
   const std::vector<RgbFrame> shown = DecodeFrames(video, wanted);
-  fs::remove_all(dir);
 
   std::vector<SceneLook> looks;
   looks.push_back(DrawScene(1, spans[0].Frames()));
@@ -315,9 +317,9 @@ TEST_F(ShowRun, WholeShowRecordedFrameByFrame) {
 // The first frames of the scenes in order: which ones a key pending from
 // scene 1 on still lets through.
 TEST_F(ShowRun, KeyPendingEndsEveryLaterSceneAtItsFirstTest) {
-  const std::string dir = MakeTempDir("key");
-  const ProgramRun run =
-      RunProgram("--data '" + DataDir() + "' --key-at 10 --capture '" + dir + "'");
+  const CTempDir scratch("key");
+  const std::string dir = scratch.Path().string();
+  const ProgramResult run = RunZolvi({"--data", DataDir(), "--key-at", "10", "--capture", dir});
   EXPECT_EQ(run.Status, 1) << run.Err;
   EXPECT_EQ(Lines(run.Out), NormalRunTranscript());
 
@@ -330,22 +332,21 @@ TEST_F(ShowRun, KeyPendingEndsEveryLaterSceneAtItsFirstTest) {
   EXPECT_TRUE(SameFrame(ReadPng(FramePath(dir, 12)), DrawScene(7, 1).First)) << "scroller";
   ExpectFinalFrame(ReadPng(FramePath(dir, 13)), DrawScene(8, 1).First);
   EXPECT_FALSE(fs::exists(FramePath(dir, 14))) << "nothing is drawn after the blur's frame";
-  fs::remove_all(dir);
 }
 
 TEST_F(ShowRun, EveryLaterSceneCanOpenTheShowWithItsStartValues) {
   for (int scene = 2; scene <= SceneCount; ++scene) {
     SCOPED_TRACE("--from " + std::to_string(scene));
-    const std::string dir = MakeTempDir("from");
-    const ProgramRun run = RunProgram("--data '" + DataDir() + "' --from " + std::to_string(scene) +
-                                      " --key-at 3 --capture '" + dir + "'");
+    const CTempDir scratch("from");
+    const std::string dir = scratch.Path().string();
+    const ProgramResult run = RunZolvi(
+        {"--data", DataDir(), "--from", std::to_string(scene), "--key-at", "3", "--capture", dir});
     EXPECT_EQ(run.Status, 1) << run.Err;
     if (scene == 2) Opening = OpeningVariables{};  // as the show sets them before scene 1
     const SceneLook look = DrawScene(scene);
     const int first = FirstShownRefresh(scene);
     EXPECT_TRUE(SameFrame(ReadPng(FramePath(dir, first)), look.First));
     EXPECT_TRUE(SameFrame(ReadPng(FramePath(dir, first + 1)), look.Second));
-    fs::remove_all(dir);
   }
 }
 
@@ -378,13 +379,12 @@ TEST_F(ShowRun, LoadingFailuresEndTheRunWithTheirStatus) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    const std::string data = DataCopy(c.Change);
-    const std::string capture = MakeTempDir("fail");
-    const ProgramRun run = RunProgram("--data '" + data + "' --capture '" + capture + "'");
+    const CTempDir data = DataCopy(c.Change);
+    const CTempDir capture("fail");
+    const ProgramResult run =
+        RunZolvi({"--data", data.Path().string(), "--capture", capture.Path().string()});
     EXPECT_EQ(run.Status, c.Status) << run.Err;
     EXPECT_EQ(Lines(run.Out), c.Out);
-    fs::remove_all(data);
-    fs::remove_all(capture);
   }
 }
 

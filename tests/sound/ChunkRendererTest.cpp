@@ -12,10 +12,10 @@
 // that works in device-sized buffers is off by at most one marker chunk.
 TEST(ChunkRenderer, HeardPositionIsWithinOneChunkOfTheRowHeard) {
   std::vector<unsigned char> bytes = BuildXmFixture();
-  std::unique_ptr<ModulePlayer> player;
-  ASSERT_EQ(ModulePlayer::Load(bytes.data(), bytes.size(), player), 0);
+  std::unique_ptr<CModulePlayer> player;
+  ASSERT_EQ(CModulePlayer::Load(bytes.data(), bytes.size(), player), 0);
   player->Start(0, true);
-  ChunkRenderer renderer(48000);
+  CChunkRenderer renderer(48000);
   PlayPosition p;
   EXPECT_FALSE(renderer.HeardPosition(0, p));
   renderer.SetPlayer(player.get());
@@ -32,7 +32,7 @@ TEST(ChunkRenderer, HeardPositionIsWithinOneChunkOfTheRowHeard) {
       worst = std::max(worst, error);
     }
   }
-  EXPECT_LE(worst, ChunkRenderer::ChunkFrames);
+  EXPECT_LE(worst, CChunkRenderer::ChunkFrames);
   EXPECT_GT(heard, 19LL * 48000);
   renderer.SetPlayer(nullptr);
   EXPECT_FALSE(renderer.HeardPosition(heard, p));

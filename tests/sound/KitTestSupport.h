@@ -4,8 +4,33 @@
 #include "driver/sound/SoundKit.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
+
+// Runs stdin from a pipe holding `keys` for the length of a scope (for the
+// kit's selection screen).
+class CKeysOnStdin {
+ public:
+  explicit CKeysOnStdin(const std::string& keys) {
+    int fds[2];
+    EXPECT_EQ(pipe(fds), 0);
+    EXPECT_EQ(write(fds[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    close(fds[1]);
+    Saved = dup(STDIN_FILENO);
+    dup2(fds[0], STDIN_FILENO);
+    close(fds[0]);
+  }
+  ~CKeysOnStdin() {
+    dup2(Saved, STDIN_FILENO);
+    close(Saved);
+  }
+  CKeysOnStdin(const CKeysOnStdin&) = delete;
+  CKeysOnStdin& operator=(const CKeysOnStdin&) = delete;
+
+ private:
+  int Saved;
+};
 
 class KitTest : public ::testing::Test {
  protected:

@@ -1,8 +1,6 @@
 #include "KitTestSupport.h"
+#include "driver/sound/DesktopSound.h"
 #include "driver/sound/KitErrors.h"
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -10,6 +8,9 @@
 #include <thread>
 
 namespace {
+// The desktop's sound, as the program has it: SDL's devices.
+CDesktopSound Desktop;
+
 std::atomic<int> PlayHandle{0};
 std::atomic<int> TimerCalls{0};
 std::atomic<std::uint32_t> HeardTime{0};
@@ -20,27 +21,6 @@ void PollStatus() {
   int handle = PlayHandle.load();
   if (handle != 0 && KitGetPlayStatus(handle, &s)) HeardTime.store(s.Position * 128 + s.Row);
 }
-
-// Runs stdin from a pipe holding `keys` for the length of a scope.
-class KeysOnStdin {
- public:
-  explicit KeysOnStdin(const std::string& keys) {
-    int fds[2];
-    EXPECT_EQ(pipe(fds), 0);
-    EXPECT_EQ(write(fds[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-    close(fds[1]);
-    Saved = dup(STDIN_FILENO);
-    dup2(fds[0], STDIN_FILENO);
-    close(fds[0]);
-  }
-  ~KeysOnStdin() {
-    dup2(Saved, STDIN_FILENO);
-    close(Saved);
-  }
-
- private:
-  int Saved;
-};
 
 class LiveKit : public KitTest {
  protected:
@@ -56,10 +36,11 @@ class LiveKit : public KitTest {
     unsetenv("SDL_AUDIODRIVER");
     unsetenv("SDL_DISKAUDIOFILE");
   }
-  static void Start(const KitSettings& settings, const std::string& keys = "") {
+  static void Start(KitSettings settings, const std::string& keys = "") {
+    settings.Platform = &Desktop;
     KitApplySettings(settings);
     ASSERT_EQ(KitStartup(), 1);
-    KeysOnStdin stdinKeys(keys);
+    CKeysOnStdin stdinKeys(keys);
     ASSERT_EQ(KitConfig(), 1);
   }
   // Plays a quick fixture (20 ms rows) and waits until the timer callback
@@ -135,12 +116,13 @@ TEST_F(LiveKit, ChosenDeviceThatCannotOpenIsAnError) {
 
 TEST_F(LiveKit, SetupLeftWithEscapeIsNoError) {
   KitSettings s;
+  s.Platform = &Desktop;
   s.RunSetup = true;
   KitApplySettings(s);
   ASSERT_EQ(KitStartup(), 1);
   testing::internal::CaptureStdout();
   {
-    KeysOnStdin keys("\x1b");
+    CKeysOnStdin keys("\x1b");
     EXPECT_EQ(KitConfig(), 0);
   }
   std::string screen = testing::internal::GetCapturedStdout();
@@ -220,6 +202,7 @@ TEST_F(LiveKit, TimerThreadFailuresLeaveTheMainThreadsError) {
 
 TEST(RefreshRate, DefaultGivenOrAskedOfTheDisplay) {
   KitSettings s;
+  s.Platform = &Desktop;
   KitApplySettings(s);
   EXPECT_EQ(KitGetRefreshRate(), 70000u);
   s.RefreshRate = 60000;

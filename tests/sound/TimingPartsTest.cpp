@@ -23,7 +23,7 @@ TEST(PeriodSplitter, PeriodsAddUpExactly) {
       {48000, 60000, 60, 48000},
   };
   for (const Case& c : cases) {
-    PeriodSplitter split(c.units, c.rate);
+    CPeriodSplitter split(c.units, c.rate);
     std::uint64_t sum = 0;
     std::uint64_t shortest = ~0ull, longest = 0;
     for (int i = 0; i < c.periods; ++i) {
@@ -39,7 +39,7 @@ TEST(PeriodSplitter, PeriodsAddUpExactly) {
 }
 
 TEST(PositionRing, FindsTheChunkThatHoldsAFrame) {
-  PositionRing ring;
+  CPositionRing ring;
   PlayMarker m;
   EXPECT_FALSE(ring.Lookup(0, m));
   for (int i = 0; i < 100; ++i) {
@@ -77,7 +77,7 @@ void After() {
 }  // namespace
 
 TEST(RefreshTimer, CallsInOrderUntilStopped) {
-  RefreshTimer timer;
+  CRefreshTimer timer;
   ASSERT_TRUE(timer.Start(1000000, &Before, &At, &After));  // 1000 Hz
   auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (TimerCalls.load() < 5 && std::chrono::steady_clock::now() < until)
@@ -109,7 +109,7 @@ void RecordPhase() {
 // wake-ups share the clock's epoch, so they fall in the last sixteenth of a
 // refresh (or a little later, when the machine is busy), never in the middle.
 TEST(RefreshTimer, RunsJustBeforeTheRetracesOfTheDisplayClock) {
-  RefreshTimer timer;
+  CRefreshTimer timer;
   ASSERT_TRUE(timer.Start(70000, &RecordPhase, nullptr, nullptr));
   auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (PhaseCount.load() < PhaseSamples && std::chrono::steady_clock::now() < until)

@@ -84,7 +84,7 @@ bool WriteContactSheet(const std::string& path, const std::vector<DataFile>& pic
   const int height = y + rowHeight + Gap;
   Canvas sheet(SheetWidth, height, HexRgb(0x2a2d34));
 
-  TextSetter labels;
+  CTextSetter labels;
   const bool haveFont = labels.Open(fontDir + "/DejaVuSans.ttf");
   labels.SetSize(12);
   Mask text(SheetWidth, height);

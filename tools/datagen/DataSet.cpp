@@ -10,6 +10,7 @@
 #include "Pictures.h"
 #include "Song.h"
 #include "TextSetter.h"
+#include "driver/PictureSizes.h"
 
 namespace datagen {
 
@@ -31,7 +32,7 @@ struct FileCloser {
 
 bool Fonts::Open(const std::string& dir) {
   struct Want {
-    TextSetter* Setter;
+    CTextSetter* Setter;
     const char* File;
   } wants[] = {{&Sans, "DejaVuSans.ttf"},
                {&SansBold, "DejaVuSans-Bold.ttf"},
@@ -83,7 +84,8 @@ bool MakePictures(const std::string& fontDir, std::vector<DataFile>& out, std::s
   }
   say("boy picture and scroll font");
   out.push_back(Packed("boy.RAW", PaintBoy(), true));
-  out.push_back(DataFile{"font.raw", 442, 23, false, false, PaintFontStrip(fonts.SansBold)});
+  out.push_back(DataFile{"font.raw", FontPictureSize.Width, FontPictureSize.Height, false, false,
+                         PaintFontStrip(fonts.SansBold)});
   say("wide picture and panel");
   out.push_back(Loose("kvt.raw", PaintWide()));
   out.push_back(Loose("tpan.raw", PaintPanel(fonts)));

@@ -33,9 +33,9 @@ double Turbulence(double x, double y, int octaves, std::uint32_t seed) {
 }  // namespace
 
 Canvas PaintRadialMap() {
-  Canvas c(320, 200);
-  for (int y = 0; y < 200; ++y) {
-    for (int x = 0; x < 320; ++x) {
+  Canvas c(FrameSize.Width, FrameSize.Height);
+  for (int y = 0; y < c.Height; ++y) {
+    for (int x = 0; x < c.Width; ++x) {
       const double dx = (x - 159.5) / 188.0;
       const double dy = (y - 99.5) / 188.0;
       const double d = std::sqrt(dx * dx + dy * dy);  // 0 .. 1 at the corners
@@ -49,9 +49,9 @@ Canvas PaintRadialMap() {
 }
 
 Canvas PaintDiagonalMap() {
-  Canvas c(320, 200);
-  for (int y = 0; y < 200; ++y) {
-    for (int x = 0; x < 320; ++x) {
+  Canvas c(FrameSize.Width, FrameSize.Height);
+  for (int y = 0; y < c.Height; ++y) {
+    for (int x = 0; x < c.Width; ++x) {
       const double along =
           (x / 319.0 + y / 199.0) * 0.5;  // 0 at the top left, 1 at the bottom right
       // Turbulence in a frame turned with the wipe, stretched along its front,
@@ -66,9 +66,9 @@ Canvas PaintDiagonalMap() {
 }
 
 Canvas PaintCellMap() {
-  Canvas c(320, 200);
-  for (int y = 0; y < 200; ++y) {
-    for (int x = 0; x < 320; ++x) {
+  Canvas c(FrameSize.Width, FrameSize.Height);
+  for (int y = 0; y < c.Height; ++y) {
+    for (int x = 0; x < c.Width; ++x) {
       const CellSample s = Worley(x / 36.0, y / 36.0, 303U);
       const double cellLevel = (s.Id >> 8) / 16777216.0;      // one brightness per cell
       const double rim = SmoothStep(0.0, 0.22, s.F2 - s.F1);  // dark seams between cells

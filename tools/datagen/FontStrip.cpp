@@ -15,7 +15,7 @@ constexpr int GlyphPixels = 21;  // em size: capitals 15 rows high, room for the
 
 // Draws one character into a cell-sized mask, narrowed until it fits the
 // cell with a pixel to spare on each side for the outline, and centred.
-Mask GlyphMask(TextSetter& font, char32_t ch, int width) {
+Mask GlyphMask(CTextSetter& font, char32_t ch, int width) {
   double scale = 1.0;
   for (int attempt = 0; attempt < 12; ++attempt, scale *= 0.93) {
     font.SetSize(GlyphPixels, scale);
@@ -45,7 +45,7 @@ Mask GlyphMask(TextSetter& font, char32_t ch, int width) {
 
 }  // namespace
 
-std::vector<std::uint8_t> PaintFontStrip(TextSetter& font) {
+std::vector<std::uint8_t> PaintFontStrip(CTextSetter& font) {
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(FontPictureWidth) * FontPictureHeight *
                                   3);
   for (std::size_t i = 0; i < bytes.size(); i += 3) {

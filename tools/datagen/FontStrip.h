@@ -1,5 +1,5 @@
 #pragma once
-// The scroll font picture, 442x23 24-bit RGB.
+// The scroll font picture, FontPictureSize in 24-bit RGB.
 #include <cstdint>
 #include <vector>
 
@@ -10,6 +10,6 @@ namespace datagen {
 // Red 255, green 248, blue 255: 0xFFDF in 5:6:5, the colour the ring skips.
 constexpr std::uint8_t FontBackground[3] = {255, 248, 255};
 
-std::vector<std::uint8_t> PaintFontStrip(TextSetter& font);
+std::vector<std::uint8_t> PaintFontStrip(CTextSetter& font);
 
 }  // namespace datagen

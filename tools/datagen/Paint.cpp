@@ -101,7 +101,7 @@ TextStyle HeadlineStyle(Rgb top, Rgb bottom, Rgb outline, int outlineWidth, Rgb 
   return s;
 }
 
-int PaintText(Canvas& c, TextSetter& font, int size, const std::string& utf8, int x, int y,
+int PaintText(Canvas& c, CTextSetter& font, int size, const std::string& utf8, int x, int y,
               const TextStyle& style) {
   font.SetSize(size);
   const std::u32string text = Utf32(utf8);

@@ -44,7 +44,7 @@ TextStyle HeadlineStyle(Rgb top, Rgb bottom, Rgb outline, int outlineWidth, Rgb 
 
 // Sets one line with its baseline at y; x < 0 centres it on the canvas.
 // Returns the left edge used.
-int PaintText(Canvas& c, TextSetter& font, int size, const std::string& utf8, int x, int y,
+int PaintText(Canvas& c, CTextSetter& font, int size, const std::string& utf8, int x, int y,
               const TextStyle& style);
 
 }  // namespace datagen

@@ -1,22 +1,23 @@
 #pragma once
 // Painters of the show's pictures, one per picture; each returns the finished
-// canvas at the picture's own size.
+// canvas at the size the show reads it at (driver/PictureSizes.h).
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "Canvas.h"
 #include "TextSetter.h"
+#include "driver/PictureSizes.h"
 
 namespace datagen {
 
 // The fonts the pictures are set in.
 struct Fonts {
-  TextSetter Sans;
-  TextSetter SansBold;
-  TextSetter Serif;
-  TextSetter SerifBold;
-  TextSetter MonoBold;
+  CTextSetter Sans;
+  CTextSetter SansBold;
+  CTextSetter Serif;
+  CTextSetter SerifBold;
+  CTextSetter MonoBold;
   std::string Error;
   bool Open(const std::string& dir);
 };
@@ -31,7 +32,7 @@ Canvas PaintTitle(Fonts& fonts);
 Canvas PaintCredits(Fonts& fonts, int page);  // page 1..3
 Canvas PaintEnd(Fonts& fonts);
 
-// The 100x70 sprite: its brightness mask and its colours.
+// The sprite: its brightness mask and its colours.
 Canvas PaintSpriteMask();
 Canvas PaintSpriteColours();
 
@@ -42,7 +43,7 @@ Canvas PaintLogo2(Fonts& fonts);
 Canvas PaintBackPicture();
 Canvas PaintPanel(Fonts& fonts);
 Canvas PaintWide();
-// 128x256, rows around the disc, columns outward; black stays transparent.
+// Rows around the disc, columns outward; black stays transparent.
 Canvas PaintDiscTexture();
 
 }  // namespace datagen

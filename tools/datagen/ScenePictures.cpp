@@ -79,7 +79,7 @@ double BoyDistance(double x, double y) {
 }  // namespace
 
 Canvas PaintBoy() {
-  Canvas c(320, 200);
+  Canvas c(FrameSize.Width, FrameSize.Height);
   // Morning: pale gold low on the right where he looks, blue above.
   PaintSky(c, HexRgb(0x5d8fd0), HexRgb(0xa9c8e8), HexRgb(0xffe4b0), 0.6);
   PaintGlow(c, 150, 70, 120, HexRgb(0xfff0c0), 0.6);
@@ -87,8 +87,8 @@ Canvas PaintBoy() {
   PaintClouds(c, Rgb{1, 1, 1}, 30.0, 0.6, 0.5, 62U, 3.0);
   const Rgb skin = HexRgb(0x1d2440);
   const Rgb rim = HexRgb(0xffc070);
-  for (int y = 0; y < 200; ++y) {
-    for (int x = 0; x < 320; ++x) {
+  for (int y = 0; y < c.Height; ++y) {
+    for (int x = 0; x < c.Width; ++x) {
       const double d = BoyDistance(x + 0.5, y + 0.5);
       const double a = CoverFromDistance(d, 0.8);
       if (a <= 0) continue;
@@ -103,22 +103,22 @@ Canvas PaintBoy() {
   // An ear, barely lighter than the silhouette.
   PaintDisc(c, 90, 86, 5.5, HexRgb(0x28325a), 0.7);
   // The show puts white to the right of column 180: fade into it.
-  for (int y = 0; y < 200; ++y) {
-    for (int x = 140; x < 320; ++x)
+  for (int y = 0; y < c.Height; ++y) {
+    for (int x = 140; x < c.Width; ++x)
       c.Ref(x, y) = MixRgb(c.At(x, y), Rgb{1, 1, 1}, SmoothStep(140, 180, x));
   }
   return c;
 }
 
 Canvas PaintBackdrop() {
-  Canvas c(320, 200);
+  Canvas c(FrameSize.Width, FrameSize.Height);
   PaintSky(c, HexRgb(0x020812), HexRgb(0x071f2c), HexRgb(0x0b3140), 0.7);
-  PaintStars(c, 140, 200, 71U);
+  PaintStars(c, 140, c.Height, 71U);
   // Aurora: curtains that hang from a wavy line, brightest at their foot.
-  for (int x = 0; x < 320; ++x) {
+  for (int x = 0; x < c.Width; ++x) {
     const double foot = 120 + 30 * Sine(x * 0.021) + 18 * (Fbm(x / 50.0, 1.0, 3, 72U) - 0.5);
     const double curtain = SmoothStep(0.35, 0.8, Fbm(x / 9.0, 2.0, 3, 73U));
-    for (int y = 0; y < 200; ++y) {
+    for (int y = 0; y < c.Height; ++y) {
       const double above = foot - y;
       if (above < -6) continue;
       const double a =
@@ -133,10 +133,10 @@ Canvas PaintBackdrop() {
 }
 
 Canvas PaintLogo(Fonts& fonts) {
-  Canvas c(320, 200);
+  Canvas c(FrameSize.Width, FrameSize.Height);
   // Gold on deep blue, with rings spreading from the middle.
-  for (int y = 0; y < 200; ++y) {
-    for (int x = 0; x < 320; ++x) {
+  for (int y = 0; y < c.Height; ++y) {
+    for (int x = 0; x < c.Width; ++x) {
       const double r = Length(x - 160.0, y - 100.0);
       Rgb base = MixRgb(HexRgb(0x1a3a8a), HexRgb(0x050a24), Clamp(r / 190.0, 0.0, 1.0));
       const double ring = 0.5 + 0.5 * Sine(r * 0.42);
@@ -156,10 +156,10 @@ Canvas PaintLogo(Fonts& fonts) {
 }
 
 Canvas PaintLogo2(Fonts& fonts) {
-  Canvas c(320, 200);
+  Canvas c(FrameSize.Width, FrameSize.Height);
   // Hot stripes, the word hollow with a white rim.
-  for (int y = 0; y < 200; ++y) {
-    for (int x = 0; x < 320; ++x) {
+  for (int y = 0; y < c.Height; ++y) {
+    for (int x = 0; x < c.Width; ++x) {
       const double s = (x + y * 0.8) / 22.0;
       const double stripe = SmoothStep(0.4, 0.6, s - std::floor(s));
       const Rgb a = MixRgb(HexRgb(0xd0206a), HexRgb(0xff7a30), y / 200.0);
@@ -170,8 +170,8 @@ Canvas PaintLogo2(Fonts& fonts) {
   fonts.SerifBold.SetSize(84);
   const std::u32string word = Utf32("ZOLVI");
   const int width = fonts.SerifBold.MeasureSpaced(word, 4);
-  Mask letters(320, 200);
-  fonts.SerifBold.Draw(letters, word, (320 - width) / 2, 130, 4);
+  Mask letters(c.Width, c.Height);
+  fonts.SerifBold.Draw(letters, word, (c.Width - width) / 2, 130, 4);
   const Mask rim = DilateMask(letters, 3);
   PaintMask(c, BlurMask(rim, 3), 4, 5, Rgb{0, 0, 0}, 0.6);
   PaintMask(c, rim, 0, 0, Rgb{1, 1, 1});
@@ -185,13 +185,13 @@ Canvas PaintLogo2(Fonts& fonts) {
 }
 
 Canvas PaintBackPicture() {
-  Canvas c(320, 200);
+  Canvas c(FrameSize.Width, FrameSize.Height);
   constexpr int Horizon = 124;
   PaintSky(c, HexRgb(0x05010f), HexRgb(0x2a0840), HexRgb(0xb02a78), 0.9);
   PaintStars(c, 120, Horizon - 20, 81U);
   // A low sun cut by dark bands that widen towards the horizon.
   for (int y = 0; y < Horizon; ++y) {
-    for (int x = 0; x < 320; ++x) {
+    for (int x = 0; x < c.Width; ++x) {
       const double d = Length(x - 160.0, y - 104.0) - 52.0;
       const double a = CoverFromDistance(d);
       if (a <= 0) continue;
@@ -203,9 +203,9 @@ Canvas PaintBackPicture() {
   }
   PaintGlow(c, 160, Horizon, 170, HexRgb(0xff4090), 0.35);
   // The floor: a grid in perspective.
-  for (int y = Horizon; y < 200; ++y) {
+  for (int y = Horizon; y < c.Height; ++y) {
     const double depth = 40.0 / (y - Horizon + 4.0);  // far at the horizon
-    for (int x = 0; x < 320; ++x) {
+    for (int x = 0; x < c.Width; ++x) {
       const double wx = (x - 160.0) * depth;
       const double lineX = std::fabs(wx / 4.0 - std::floor(wx / 4.0 + 0.5)) * 4.0 / depth;
       const double wz = depth * 6.0;
@@ -222,11 +222,11 @@ Canvas PaintBackPicture() {
 }
 
 Canvas PaintPanel(Fonts& fonts) {
-  Canvas c(115, 200);
+  Canvas c(PanelSize.Width, PanelSize.Height);
   PaintSky(c, HexRgb(0x30e0ff), HexRgb(0x4060ff), HexRgb(0xa020c0), 0.5);
   // Fine scan lines and a bright edge facing the blur.
-  for (int y = 0; y < 200; ++y) {
-    for (int x = 0; x < 115; ++x) {
+  for (int y = 0; y < c.Height; ++y) {
+    for (int x = 0; x < c.Width; ++x) {
       Rgb p = c.At(x, y);
       if (y % 4 == 0) p = ScaleRgb(p, 0.82);
       if (x < 3) p = MixRgb(p, Rgb{1, 1, 1}, (3 - x) / 3.0);
@@ -242,11 +242,11 @@ Canvas PaintPanel(Fonts& fonts) {
 }
 
 Canvas PaintWide() {
-  Canvas c(512, 200);
+  Canvas c(WidePictureSize.Width, WidePictureSize.Height);
   // A row of kaleidoscope flowers 200 pixels apart; the first fills the
   // block that is blurred, the second shows beside it.
-  for (int y = 0; y < 200; ++y) {
-    for (int x = 0; x < 512; ++x) {
+  for (int y = 0; y < c.Height; ++y) {
+    for (int x = 0; x < c.Width; ++x) {
       const int flower = x / 200;
       const double cx = flower * 200.0 + 100.0, cy = 100.0;
       const double dx = x - cx, dy = y - cy;
@@ -266,20 +266,20 @@ Canvas PaintWide() {
       c.Ref(x, y) = colour;
     }
   }
-  PaintStars(c, 90, 200, 91U);
+  PaintStars(c, 90, c.Height, 91U);
   return c;
 }
 
 Canvas PaintDiscTexture() {
-  Canvas c(128, 256);
+  Canvas c(WaveTextureSize.Width, WaveTextureSize.Height);
   // Columns run outward from the centre of the disc, rows around it. Bands
   // wind outward in a four-armed spiral; thin black lanes between them are
   // left open by the show, and the rim swells in eight soft lobes.
-  for (int row = 0; row < 256; ++row) {
-    const double angle = row / 256.0 * 2.0 * Pi;
+  for (int row = 0; row < c.Height; ++row) {
+    const double angle = row / static_cast<double>(c.Height) * 2.0 * Pi;
     const double lobe = 0.5 + 0.5 * Cosine(angle * 8.0);
     const double reach = 104.0 + 22.0 * lobe;
-    for (int col = 0; col < 128; ++col) {
+    for (int col = 0; col < c.Width; ++col) {
       Rgb colour{0, 0, 0};
       const double t = col / reach;
       if (col < 10) {

@@ -114,20 +114,32 @@ const Melody MelodyC = {{0, "D5", 2},  {2, "F5", 2},  {4, "A5", 4},   {8, "G5", 
 enum class Drums { None, Hats, Four, Groove, HalfTime, Drive, Calm };
 enum class BassLine { None, Long, Eighths, Sixteenths, Half };
 
+// Position 6: the scroller, which begins within position 5 once the credits
+// have dissolved, has the song to itself from here.
+constexpr int ScrollerRow = MusicTimeAt(PositionOf(CreditsFrom) + 1, 0);
+
 // Dense rows under the cues that need their moments on screen, sparse rows
 // where a scene needs its rows to pass quickly: the scenes' lengths at 70
 // frames a second are in the comments (a beat is 34 frames).
 const std::vector<SongPace> Paces = {
-    {0, 2},                // disc: 4 bars, 546 frames
-    {448, 4},              // title: 9 bars to position 5, 1229 frames; the hit on a beat of its own
-    {768, 2},              // credits at 640, then the scroller
-    {800, 1},  {1120, 4},  // the sprite comes in on three beats
-    {1152, 2}, {1216, 1}, {1344, 2},  // the sprite slides out
-    {1408, 1}, {1536, 2},             // the boy leaves; the scroller has run 1533 frames at 1632
-    {1568, 1}, {1632, 2},             // radial blur: 4 bars, 546 frames
-    {1856, 1}, {1920, 2},             // rings: 6 bars, 820 frames (the swing in and two turns)
-    {2224, 1}, {2384, 2},  // polyhedron: 18 beats, 615 frames (its way across the screen)
-    {2400, 1}, {2944, 4},  // the end
+    {0, 2},            // disc: 4 bars, 546 frames
+    {448, 4},          // title: 9 bars to position 5, 1229 frames; the hit on a beat of its own
+    {ScrollerRow, 2},  // the credits, then the scroller
+    {800, 1},
+    {SpriteEnterAt, 4},  // the sprite comes in on three beats
+    {SpriteDim3At, 2},
+    {1216, 1},
+    {SpriteLeaveAt, 2},  // the sprite slides out
+    {1408, 1},
+    {BoyLeaveFrom, 2},  // the boy leaves; the scroller has run 1533 frames at its end
+    {1568, 1},
+    {ScrollerEndFrom, 2},  // radial blur: 4 bars, 546 frames
+    {1856, 1},
+    {BlurEndFrom, 2},  // rings: 6 bars, 820 frames (the swing in and two turns)
+    {2224, 1},
+    {RingsEndFrom, 2},  // polyhedron: 18 beats, 615 frames (its way across the screen)
+    {2400, 1},
+    {MorphEndFrom, 4},  // the end
 };
 
 constexpr int SongRowCount = SongOrders * SongRows;
@@ -161,9 +173,9 @@ int RowAtStep(int step) {
 }
 
 // All 24 patterns as one run of rows.
-class Grid {
+class CGrid {
  public:
-  Grid() {
+  CGrid() {
     for (int i = 0; i < SongOrders; ++i) patterns_.emplace_back(SongRows, ChannelCount);
   }
   XmCell& At(int row, int ch) {
@@ -176,11 +188,13 @@ class Grid {
 };
 
 // Writes one section in its own steps, 0 to Steps - 1.
-class Writer {
+class CWriter {
  public:
-  Writer(Grid& g, int firstStep, int steps) : g_(g), first_(firstStep), steps_(steps) {}
+  CWriter(CGrid& g, int firstStep, int steps) : g_(g), first_(firstStep), steps_(steps) {}
 
   int Steps() const { return steps_; }
+  // The step of this section on which a row of the song falls.
+  int StepOf(int songRow) const { return StepAtRow(songRow) - first_; }
 
   void Put(int row, int ch, int note, int instrument, int volume, int effect = 0, int param = 0) {
     if (row < 0 || row >= steps_) return;
@@ -354,13 +368,13 @@ class Writer {
  private:
   XmCell& Cell(int row, int ch) { return g_.At(RowAtStep(first_ + row), ch); }
 
-  Grid& g_;
+  CGrid& g_;
   int first_;
   int steps_;
 };
 
 // The sections in song order, each from the row of its cue; the comments
-// give the scene and the cues that fall in it (step numbers within the section).
+// give the scene and the cues that fall in it.
 enum class Part {
   Intro,
   TitleEntry,
@@ -381,14 +395,22 @@ struct SectionStart {
   int FirstRow;
 };
 const SectionStart Sections[] = {
-    {Part::Intro, 0},          {Part::TitleEntry, 256},    {Part::TitleHit, 480},
-    {Part::TitleFull, 512},    {Part::Credits, 640},       {Part::Scroller, 768},
-    {Part::SpriteStays, 1152}, {Part::SpriteLeaves, 1344}, {Part::BoyLeaves, 1536},
-    {Part::Blur, 1632},        {Part::Rings, 1920},        {Part::Polyhedron, 2384},
-    {Part::Ending, 2944},
+    {Part::Intro, 0},
+    {Part::TitleEntry, TitleInFrom},
+    {Part::TitleHit, MusicTimeAt(TitlePulseAt)},
+    {Part::TitleFull, TitleFullFrom},
+    {Part::Credits, CreditsFrom},
+    {Part::Scroller, ScrollerRow},
+    {Part::SpriteStays, SpriteDim3At},
+    {Part::SpriteLeaves, SpriteLeaveAt},
+    {Part::BoyLeaves, BoyLeaveFrom},
+    {Part::Blur, ScrollerEndFrom},
+    {Part::Rings, BlurEndFrom},
+    {Part::Polyhedron, RingsEndFrom},
+    {Part::Ending, MorphEndFrom},
 };
 
-void Compose(Part part, Writer& w) {
+void Compose(Part part, CWriter& w) {
   const int all = w.Steps();
   switch (part) {
     case Part::Intro:  // under the disc: the pad, bells, then the bass, hats and a riser into the
@@ -409,14 +431,16 @@ void Compose(Part part, Writer& w) {
       w.PadPart(Theme, 0, all, 40);
       w.BellPart(Theme, 0, all, 8, 20);
       break;
-    case Part::TitleHit:  // the hit at 3:96, a breath, then a held chord from 3:112
+    case Part::TitleHit: {  // the hit on the pulse, a breath, then a held chord from the hold
+      const int hold = w.StepOf(MusicTimeAt(TitleHoldFrom));
       w.Stab(0, ChordOf("G"), 60);
       w.Silence(4);
-      w.PadPart(Home, 16, all, 44);
-      w.Put(16, Lead, N("E5"), InLead, 40);
-      w.Put(16, Bass, N("A2"), InBass, 50);
-      w.CrashAt(16, 36);
+      w.PadPart(Home, hold, all, 44);
+      w.Put(hold, Lead, N("E5"), InLead, 40);
+      w.Put(hold, Bass, N("A2"), InBass, 50);
+      w.CrashAt(hold, 36);
       break;
+    }
     case Part::TitleFull:  // the title stands: full groove and the theme
       w.CrashAt(0);
       w.DrumPart(Drums::Groove, 0, all);
@@ -434,19 +458,21 @@ void Compose(Part part, Writer& w) {
       w.BellPart(Lift, 0, all, 4, 22);
       w.LeadPart(MelodyB, 0, 64, all, 42);
       break;
-    case Part::Scroller:  // the sprite slides in at 96 and dips at 104, 112 and the next section's
-                          // 0
+    case Part::Scroller: {  // the sprite slides in and dips twice; its third dip opens the next
+                            // section
+      const int enter = w.StepOf(SpriteEnterAt);
       w.CrashAt(0, 40);
-      w.DrumPart(Drums::Groove, 0, 96);
-      w.BassPart(Lift, BassLine::Eighths, 0, 96);
-      w.PadPart(Lift, 0, 96, 36);
-      w.LeadPart(MelodyB, 0, 0, 96, 46);
-      w.Stab(96, ChordOf("Am"), 56);
-      w.Stab(104, ChordOf("G"), 50);
-      w.Stab(112, ChordOf("F"), 46);
+      w.DrumPart(Drums::Groove, 0, enter);
+      w.BassPart(Lift, BassLine::Eighths, 0, enter);
+      w.PadPart(Lift, 0, enter, 36);
+      w.LeadPart(MelodyB, 0, 0, enter, 46);
+      w.Stab(enter, ChordOf("Am"), 56);
+      w.Stab(w.StepOf(SpriteDim1At), ChordOf("G"), 50);
+      w.Stab(w.StepOf(SpriteDim2At), ChordOf("F"), 46);
       w.Roll(116, all);
       w.Silence(120);
       break;
+    }
     case Part::SpriteStays:  // the theme an octave up, a build to the sprite's exit
       w.CrashAt(0);
       w.RiserAt(0, 40);
@@ -518,12 +544,12 @@ void Compose(Part part, Writer& w) {
 const std::vector<SongPace>& SongPaces() { return Paces; }
 
 XmModule ComposeSong() {
-  Grid grid;
+  CGrid grid;
   const std::size_t count = std::size(Sections);
   for (std::size_t i = 0; i < count; ++i) {
     const int first = StepAtRow(Sections[i].FirstRow);
     const int next = StepAtRow(i + 1 < count ? Sections[i + 1].FirstRow : SongRowCount);
-    Writer w(grid, first, next - first);
+    CWriter w(grid, first, next - first);
     Compose(Sections[i].What, w);
   }
   // The pace on the first row of each stretch; row 0 sets it again for the

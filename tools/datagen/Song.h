@@ -4,10 +4,13 @@
 #include <vector>
 
 #include "XmWriter.h"
+#include "driver/CueTimes.h"
 
 namespace datagen {
 
-constexpr int SongRows = 128;  // every pattern, so that position x 128 + row counts time
+// Every pattern, so that a row of the song (position x 128 + row) is the
+// music time the show's cues are read on (driver/CueTimes.h).
+constexpr int SongRows = RowsPerPosition;
 constexpr int SongOrders = 24;
 // One tempo all through, 65.6 ticks a second; the music keeps one pace of 123
 // beats a minute (32 ticks a beat), while the rows per beat change from

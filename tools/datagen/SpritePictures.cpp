@@ -46,9 +46,9 @@ SpritePoint Sample(double x, double y) {
 }  // namespace
 
 Canvas PaintSpriteMask() {
-  Canvas c(100, 70);
-  for (int y = 0; y < 70; ++y) {
-    for (int x = 0; x < 100; ++x) {
+  Canvas c(SpriteSize.Width, SpriteSize.Height);
+  for (int y = 0; y < c.Height; ++y) {
+    for (int x = 0; x < c.Width; ++x) {
       const SpritePoint s = Sample(x + 0.5, y + 0.5);
       // The ring is a little translucent, the planet solid.
       const double a = Clamp(s.Planet + s.Ring * 0.8 * (1.0 - s.Planet), 0.0, 1.0);
@@ -59,10 +59,10 @@ Canvas PaintSpriteMask() {
 }
 
 Canvas PaintSpriteColours() {
-  Canvas c(100, 70);
+  Canvas c(SpriteSize.Width, SpriteSize.Height);
   const Rgb bands[4] = {HexRgb(0x2fb3c4), HexRgb(0x1f6f9a), HexRgb(0xe8c27a), HexRgb(0x2a8fb0)};
-  for (int y = 0; y < 70; ++y) {
-    for (int x = 0; x < 100; ++x) {
+  for (int y = 0; y < c.Height; ++y) {
+    for (int x = 0; x < c.Width; ++x) {
       const SpritePoint s = Sample(x + 0.5, y + 0.5);
       Rgb colour{0, 0, 0};
       if (s.Planet > 0) {

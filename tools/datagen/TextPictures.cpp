@@ -33,7 +33,7 @@ void PaintRule(Canvas& c, int y, int x0, int x1, Rgb colour) {
 }  // namespace
 
 Canvas PaintTitle(Fonts& fonts) {
-  Canvas c(320, 200);
+  Canvas c(FrameSize.Width, FrameSize.Height);
   // Dusk: deep violet overhead, a burning horizon, the sun just down.
   PaintSky(c, HexRgb(0x0d0a2b), HexRgb(0x5b1f5e), HexRgb(0xf29a4a), 0.62);
   PaintStars(c, 110, 100, 11U);
@@ -88,10 +88,10 @@ Canvas PaintCredits(Fonts& fonts, int page) {
         "pmtool builds and checks packs", "datagen paints these pictures"}},
   };
   const Page& p = pages[(page - 1) % 3];
-  Canvas c(320, 200);
+  Canvas c(FrameSize.Width, FrameSize.Height);
   PaintSky(c, HexRgb(p.Top), HexRgb(p.Middle), HexRgb(p.Bottom), 0.55);
   PaintClouds(c, HexRgb(p.Glow), 40.0, 0.58, 0.25, 20U + static_cast<std::uint32_t>(page), 2.5);
-  PaintStars(c, 60, 200, 30U + static_cast<std::uint32_t>(page));
+  PaintStars(c, 60, c.Height, 30U + static_cast<std::uint32_t>(page));
   PaintGlow(c, 60 + 100 * (page - 1), 30, 140, HexRgb(p.Glow), 0.25);
   PaintVignette(c, 0.55);
 
@@ -106,7 +106,7 @@ Canvas PaintCredits(Fonts& fonts, int page) {
 }
 
 Canvas PaintEnd(Fonts& fonts) {
-  Canvas c(320, 200);
+  Canvas c(FrameSize.Width, FrameSize.Height);
   // Night after the show: a moon over still water.
   PaintSky(c, HexRgb(0x02040c), HexRgb(0x0b1a3a), HexRgb(0x1d3560), 0.7);
   PaintStars(c, 160, 130, 41U);
@@ -115,8 +115,8 @@ Canvas PaintEnd(Fonts& fonts) {
   PaintDisc(c, 230, 47, 4, HexRgb(0xd8d2c0), 0.6);
   PaintDisc(c, 242, 58, 3, HexRgb(0xd8d2c0), 0.5);
   // Water below row 140: a darker mirror with the moon's path broken by ripples.
-  for (int y = 140; y < 200; ++y) {
-    for (int x = 0; x < 320; ++x) {
+  for (int y = 140; y < c.Height; ++y) {
+    for (int x = 0; x < c.Width; ++x) {
       const double depth = (y - 140) / 60.0;
       Rgb water = MixRgb(HexRgb(0x10264a), HexRgb(0x050a18), depth);
       const double ripple = ValueNoise(x / 18.0, y * y / 90.0, 42U);

@@ -9,7 +9,7 @@ namespace datagen {
 
 std::string DefaultFontDir() { return "/usr/share/fonts/truetype/dejavu"; }
 
-struct TextSetter::Impl {
+struct CTextSetter::Impl {
   FT_Library Library = nullptr;
   FT_Face Face = nullptr;
   ~Impl() {
@@ -18,16 +18,16 @@ struct TextSetter::Impl {
   }
 };
 
-TextSetter::TextSetter() : impl_(std::make_unique<Impl>()) {
+CTextSetter::CTextSetter() : impl_(std::make_unique<Impl>()) {
   if (FT_Init_FreeType(&impl_->Library) != 0) {
     impl_->Library = nullptr;
     error_ = "cannot start FreeType";
   }
 }
 
-TextSetter::~TextSetter() = default;
+CTextSetter::~CTextSetter() = default;
 
-bool TextSetter::Open(const std::string& path) {
+bool CTextSetter::Open(const std::string& path) {
   if (!impl_->Library) return false;
   if (impl_->Face) {
     FT_Done_Face(impl_->Face);
@@ -41,7 +41,7 @@ bool TextSetter::Open(const std::string& path) {
   return true;
 }
 
-void TextSetter::SetSize(int pixels, double xScale) {
+void CTextSetter::SetSize(int pixels, double xScale) {
   if (!impl_->Face) return;
   FT_Set_Pixel_Sizes(impl_->Face, 0, static_cast<FT_UInt>(pixels));
   FT_Matrix m;
@@ -52,7 +52,7 @@ void TextSetter::SetSize(int pixels, double xScale) {
   FT_Set_Transform(impl_->Face, &m, nullptr);
 }
 
-int TextSetter::CapHeight() const {
+int CTextSetter::CapHeight() const {
   if (!impl_->Face) return 0;
   const FT_UInt index = FT_Get_Char_Index(impl_->Face, 'H');
   if (FT_Load_Glyph(impl_->Face, index, FT_LOAD_DEFAULT) != 0) return 0;
@@ -60,7 +60,7 @@ int TextSetter::CapHeight() const {
   return impl_->Face->glyph->bitmap_top;
 }
 
-int TextSetter::MeasureSpaced(const std::u32string& text, int spacing) const {
+int CTextSetter::MeasureSpaced(const std::u32string& text, int spacing) const {
   if (!impl_->Face) return 0;
   FT_Face face = impl_->Face;
   long pen = 0;
@@ -80,9 +80,9 @@ int TextSetter::MeasureSpaced(const std::u32string& text, int spacing) const {
   return static_cast<int>((pen + 32) / 64);
 }
 
-int TextSetter::Measure(const std::u32string& text) const { return MeasureSpaced(text, 0); }
+int CTextSetter::Measure(const std::u32string& text) const { return MeasureSpaced(text, 0); }
 
-void TextSetter::Draw(Mask& mask, const std::u32string& text, int x, int y, int spacing) const {
+void CTextSetter::Draw(Mask& mask, const std::u32string& text, int x, int y, int spacing) const {
   if (!impl_->Face) return;
   FT_Face face = impl_->Face;
   long pen = static_cast<long>(x) * 64;

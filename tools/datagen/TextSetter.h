@@ -10,12 +10,12 @@ namespace datagen {
 // Where the project's fonts are found (Debian's fonts-dejavu-core).
 std::string DefaultFontDir();
 
-class TextSetter {
+class CTextSetter {
  public:
-  TextSetter();
-  ~TextSetter();
-  TextSetter(const TextSetter&) = delete;
-  TextSetter& operator=(const TextSetter&) = delete;
+  CTextSetter();
+  ~CTextSetter();
+  CTextSetter(const CTextSetter&) = delete;
+  CTextSetter& operator=(const CTextSetter&) = delete;
 
   // Loads a font file; false with a message in Error() when it cannot.
   bool Open(const std::string& path);

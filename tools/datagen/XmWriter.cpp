@@ -4,7 +4,7 @@ namespace datagen {
 
 namespace {
 
-class ByteSink {
+class CByteSink {
  public:
   std::vector<std::uint8_t> Bytes;
   void U8(int v) { Bytes.push_back(static_cast<std::uint8_t>(v & 0xFF)); }
@@ -27,7 +27,7 @@ class ByteSink {
 constexpr std::uint32_t InstrumentHeaderSize = 263;
 constexpr std::uint32_t SampleHeaderSize = 40;
 
-void WriteInstrument(ByteSink& out, const XmInstrument& ins) {
+void WriteInstrument(CByteSink& out, const XmInstrument& ins) {
   const std::size_t start = out.Bytes.size();
   out.U32(InstrumentHeaderSize);
   out.Text(ins.Name, 22);
@@ -119,7 +119,7 @@ std::vector<std::uint8_t> PackPatternData(const XmPattern& pattern) {
 }
 
 std::vector<std::uint8_t> WriteXm(const XmModule& m) {
-  ByteSink out;
+  CByteSink out;
   out.Text("Extended Module: ", 17);
   out.Text(m.Name, 20);
   out.U8(0x1A);

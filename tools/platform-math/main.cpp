@@ -22,14 +22,14 @@
 #include <vector>
 
 #include "driver/Buffers.h"
-#include "driver/DissolveScenes.h"
-#include "driver/MorphScene.h"
-#include "driver/OpeningScenes.h"
-#include "driver/RadialBlurScene.h"
-#include "driver/RingsScene.h"
-#include "driver/SceneMath.h"
+#include "driver/scenes/DissolveScenes.h"
+#include "driver/scenes/MorphScene.h"
+#include "driver/scenes/OpeningScenes.h"
+#include "driver/scenes/RadialBlurScene.h"
+#include "driver/scenes/RingsScene.h"
+#include "driver/scenes/SceneMath.h"
 #include "effects/PolarMapping.h"
-#include "hash/Sha256.h"
+#include "base/Sha256.h"
 #include "tables/ColourTables.h"
 #include "tables/GeometryTables.h"
 

@@ -1,7 +1,9 @@
 #include "PmtoolCommands.h"
 
 #include "EntryNames.h"
+#include "OutputEscaping.h"
 #include "archive/PackArchive.h"
+#include "base/FileOperations.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,7 +14,11 @@
 
 namespace {
 
-void Complain(const std::string& message) { std::fprintf(stderr, "pmtool: %s\n", message.c_str()); }
+// Every message names things from the archive or the command line; it goes
+// out escaped, so none of them can break the line or drive the terminal.
+void Complain(const std::string& message) {
+  std::fprintf(stderr, "pmtool: %s\n", EscapeForOutput(message).c_str());
+}
 
 bool Exists(const std::string& path) {
   struct stat st {};
@@ -66,23 +72,13 @@ const char* KindOf(int flags) {
 // never written through.
 bool WriteFileIn(const std::string& directory, const std::string& name, const std::uint8_t* data,
                  std::size_t length) {
-  std::string temporary = directory + "/.pmtool-XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return false;
-  // mkstemp makes the file private; give it the mode a plain create would.
+  // The mode a plain create would give.
   const mode_t mask = ::umask(0);
   ::umask(mask);
-  bool ok = ::fchmod(fd, 0666 & ~mask) == 0;
-  for (std::size_t done = 0; ok && done < length;) {
-    const ssize_t wrote = ::write(fd, data + done, length - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    ok = wrote > 0;
-    if (ok) done += static_cast<std::size_t>(wrote);
-  }
-  ok = ::close(fd) == 0 && ok;
-  if (ok) ok = std::rename(temporary.c_str(), (directory + "/" + name).c_str()) == 0;
-  if (!ok) ::unlink(temporary.c_str());
-  return ok;
+  return WriteReplacement(
+             directory + "/" + name, 0666 & ~mask,
+             [&](std::FILE* out) { return std::fwrite(data, 1, length, out) == length; },
+             directory + "/.pmtool-XXXXXX") != nullptr;
 }
 
 // Why `file` cannot be added, or empty when it can be read as a file.
@@ -103,8 +99,8 @@ int ListCommand(const std::string& archive, const PmtoolOptions&, std::FILE* out
   const CPackEntryList& entries = *pack.GetEntries();
   for (std::uint32_t i = 0; i < entries.GetCount(); ++i) {
     const PackEntry& e = *entries.At(static_cast<int>(i));
-    std::fprintf(out, "%s\t%d\t%d\t%s\t%s\n", e.Name.c_str(), e.Size, e.StoredSize, KindOf(e.Flags),
-                 e.Extra.c_str());
+    std::fprintf(out, "%s\t%d\t%d\t%s\t%s\n", EscapeForOutput(e.Name).c_str(), e.Size, e.StoredSize,
+                 KindOf(e.Flags), EscapeForOutput(e.Extra).c_str());
   }
   return 0;
 }
@@ -126,7 +122,8 @@ int AddCommand(const std::string& archive, const PmtoolOptions& options, std::FI
     if (pack.FindEntry(name.c_str()) >= 0)
       Complain(std::string("warning: ") + archive + " already holds " + name +
                "; the new entry stays hidden behind it (remove the old one first)");
-    std::fprintf(stderr, "pmtool: adding %s%s", file.c_str(), options.Compress ? " " : "");
+    std::fprintf(stderr, "pmtool: adding %s%s", EscapeForOutput(file).c_str(),
+                 options.Compress ? " " : "");
     std::fflush(stderr);
     const int added = pack.AddFile(file.c_str(), options.Extra.c_str(), options.Compress ? 1 : 0);
     std::fflush(stdout);  // the compressor's dots
@@ -255,14 +252,14 @@ int CheckCommand(const std::string& archive, const PmtoolOptions&, std::FILE* ou
     const PackEntry& e = *entries.At(static_cast<int>(i));
     const bool ok = pack.ExtractAt(static_cast<int>(i)) != nullptr;
     if (!ok) ++damaged;
-    std::fprintf(out, "%s\t%s\n", ok ? "ok" : "DAMAGED", e.Name.c_str());
+    std::fprintf(out, "%s\t%s\n", ok ? "ok" : "DAMAGED", EscapeForOutput(e.Name).c_str());
   }
   if (damaged) {
     std::fprintf(stderr, "pmtool: %s: %u of %u entries do not decode to their size\n",
-                 archive.c_str(), damaged, entries.GetCount());
+                 EscapeForOutput(archive).c_str(), damaged, entries.GetCount());
     return 1;
   }
-  std::fprintf(out, "%s: %u entries, all decode to their size\n", archive.c_str(),
+  std::fprintf(out, "%s: %u entries, all decode to their size\n", EscapeForOutput(archive).c_str(),
                entries.GetCount());
   return 0;
 }

@@ -1,10 +1,15 @@
 // pmtool: lists, builds, edits and checks pack archives.
+#include "OutputEscaping.h"
 #include "PmtoolCommands.h"
 
 #include <unistd.h>
 #include <csignal>
 #include <cstring>
 #include <string>
+
+#ifndef ZOLVI_VERSION
+#define ZOLVI_VERSION "0"
+#endif
 
 namespace {
 
@@ -26,12 +31,18 @@ const char Usage[] =
     "  check ARCHIVE                      verify every entry decodes to its size\n"
     "\n"
     "  -h, --help                         show this help\n"
+    "  --version                          show the version\n"
     "\n"
     "Exit status: 0 on success, 1 when a command fails, 2 for a usage error.\n"
-    "Progress and diagnostics go to standard error.\n";
+    "Progress and diagnostics go to standard error.\n"
+    "\n"
+    "Names, extra texts and paths are printed escaped, so that each entry of list\n"
+    "stays on one line and nothing reaches the terminal as a control sequence:\n"
+    "a backslash as \\\\, tab as \\t, newline as \\n, carriage return as \\r, and\n"
+    "any other control character or byte that is not UTF-8 as \\xNN (hex).\n";
 
 int UsageError(const std::string& message) {
-  std::fprintf(stderr, "pmtool: %s\nTry 'pmtool --help'.\n", message.c_str());
+  std::fprintf(stderr, "pmtool: %s\nTry 'pmtool --help'.\n", EscapeForOutput(message).c_str());
   return 2;
 }
 
@@ -68,6 +79,10 @@ int main(int argc, char** argv) {
   const std::string first = argv[1];
   if (first == "-h" || first == "--help" || first == "help") {
     std::fputs(Usage, out);
+    return std::fflush(out) == 0 ? 0 : 1;
+  }
+  if (first == "--version") {
+    std::fputs("pmtool " ZOLVI_VERSION "\n", out);
     return std::fflush(out) == 0 ? 0 : 1;
   }
   const CommandInfo* command = nullptr;

@@ -21,18 +21,18 @@ SetAlsaErrorHandler HandlerSetter(void* library) {
 }
 }  // namespace
 
-QuietAlsaErrors::QuietAlsaErrors() {
+CQuietAlsaErrors::CQuietAlsaErrors() {
   // Only a library that is loaded already: the kit never loads ALSA itself.
   Library = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
   if (SetAlsaErrorHandler set = HandlerSetter(Library)) set(&IgnoreAlsaError);
 }
 
-QuietAlsaErrors::~QuietAlsaErrors() {
+CQuietAlsaErrors::~CQuietAlsaErrors() {
   if (SetAlsaErrorHandler set = HandlerSetter(Library)) set(nullptr);  // ALSA's default again
   if (Library) dlclose(Library);
 }
 
-int AudioSubsystem::Acquire(std::string& reason) {
+int CAudioSubsystem::Acquire(std::string& reason) {
   if (Held) return KitOk;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     reason = SDL_GetError();
@@ -42,7 +42,7 @@ int AudioSubsystem::Acquire(std::string& reason) {
   return KitOk;
 }
 
-void AudioSubsystem::Release() {
+void CAudioSubsystem::Release() {
   if (!Held) return;
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   Held = false;

@@ -1,17 +1,18 @@
 #pragma once
-// What the kit asks SDL about the machine: its audio outputs and the
-// monitor's refresh rate. Nothing here is needed in virtual time.
+// What the desktop's sound platform asks SDL about the machine: its audio
+// outputs and the monitor's refresh rate. Nothing here is needed in virtual
+// time.
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// SDL's audio subsystem, held at most once by the kit.
-class AudioSubsystem {
+// SDL's audio subsystem, held at most once by its owner.
+class CAudioSubsystem {
  public:
-  AudioSubsystem() = default;
-  ~AudioSubsystem() { Release(); }
-  AudioSubsystem(const AudioSubsystem&) = delete;
-  AudioSubsystem& operator=(const AudioSubsystem&) = delete;
+  CAudioSubsystem() = default;
+  ~CAudioSubsystem() { Release(); }
+  CAudioSubsystem(const CAudioSubsystem&) = delete;
+  CAudioSubsystem& operator=(const CAudioSubsystem&) = delete;
   // A kit error code (0 on success); SDL's reason in `reason` on failure.
   int Acquire(std::string& reason);
   void Release();
@@ -23,12 +24,12 @@ class AudioSubsystem {
 // While one is alive, the ALSA library (when SDL has loaded it) keeps its
 // own error lines to itself: a machine without a sound card would otherwise
 // get a screenful of them before the kit's one line about playing silently.
-class QuietAlsaErrors {
+class CQuietAlsaErrors {
  public:
-  QuietAlsaErrors();
-  ~QuietAlsaErrors();
-  QuietAlsaErrors(const QuietAlsaErrors&) = delete;
-  QuietAlsaErrors& operator=(const QuietAlsaErrors&) = delete;
+  CQuietAlsaErrors();
+  ~CQuietAlsaErrors();
+  CQuietAlsaErrors(const CQuietAlsaErrors&) = delete;
+  CQuietAlsaErrors& operator=(const CQuietAlsaErrors&) = delete;
 
  private:
   void* Library = nullptr;

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
-void ChunkRenderer::SetPlayer(ModulePlayer* player) {
+void CChunkRenderer::SetPlayer(CModulePlayer* player) {
   std::lock_guard<std::mutex> guard(Lock);
   Player = player;
   Ring.Clear();
 }
 
-void ChunkRenderer::Render(std::int16_t* out, int frames) {
+void CChunkRenderer::Render(std::int16_t* out, int frames) {
   std::lock_guard<std::mutex> guard(Lock);
   int done = 0;
   while (done < frames) {
@@ -25,12 +25,12 @@ void ChunkRenderer::Render(std::int16_t* out, int frames) {
   }
 }
 
-std::int64_t ChunkRenderer::RenderedFrames() const {
+std::int64_t CChunkRenderer::RenderedFrames() const {
   std::lock_guard<std::mutex> guard(Lock);
   return Rendered;
 }
 
-bool ChunkRenderer::HeardPosition(std::int64_t heardFrame, PlayPosition& out) const {
+bool CChunkRenderer::HeardPosition(std::int64_t heardFrame, PlayPosition& out) const {
   std::lock_guard<std::mutex> guard(Lock);
   if (!Player) return false;
   PlayMarker marker;
@@ -43,7 +43,7 @@ bool ChunkRenderer::HeardPosition(std::int64_t heardFrame, PlayPosition& out) co
   return true;
 }
 
-bool ChunkRenderer::RenderedPosition(PlayPosition& out) const {
+bool CChunkRenderer::RenderedPosition(PlayPosition& out) const {
   std::lock_guard<std::mutex> guard(Lock);
   if (!Player) return false;
   out = Player->Position();

@@ -8,17 +8,17 @@
 #include <cstdint>
 #include <mutex>
 
-class ChunkRenderer {
+class CChunkRenderer {
  public:
   // Frames per chunk: about 2.7 ms at 48 kHz, the resolution of the
   // position markers.
   static constexpr int ChunkFrames = 128;
 
-  explicit ChunkRenderer(int sampleRate) : SampleRate(sampleRate) {}
+  explicit CChunkRenderer(int sampleRate) : SampleRate(sampleRate) {}
 
   // Starts (player set) or stops (null) the music; the player stays owned
   // by the caller and is not touched by the renderer once replaced.
-  void SetPlayer(ModulePlayer* player);
+  void SetPlayer(CModulePlayer* player);
   // Fills `frames` stereo frames; silence while nothing plays.
   void Render(std::int16_t* out, int frames);
   std::int64_t RenderedFrames() const;
@@ -30,7 +30,7 @@ class ChunkRenderer {
  private:
   const int SampleRate;
   mutable std::mutex Lock;
-  ModulePlayer* Player = nullptr;
-  PositionRing Ring;
+  CModulePlayer* Player = nullptr;
+  CPositionRing Ring;
   std::int64_t Rendered = 0;
 };

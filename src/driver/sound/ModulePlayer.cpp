@@ -16,8 +16,8 @@ bool IsXm(openmpt_module* module) {
 }
 }  // namespace
 
-int ModulePlayer::Load(const unsigned char* data, std::size_t size,
-                       std::unique_ptr<ModulePlayer>& out) {
+int CModulePlayer::Load(const unsigned char* data, std::size_t size,
+                        std::unique_ptr<CModulePlayer>& out) {
   out.reset();
   if (!data || size == 0) return KitErrInvalidModule;
   int error = 0;
@@ -34,7 +34,7 @@ int ModulePlayer::Load(const unsigned char* data, std::size_t size,
   // dither so that the same module always gives the same samples.
   openmpt_module_set_repeat_count(module, -1);
   openmpt_module_ctl_set_integer(module, "dither", 0);
-  out.reset(new (std::nothrow) ModulePlayer(module));
+  out.reset(new (std::nothrow) CModulePlayer(module));
   if (!out) {
     openmpt_module_destroy(module);
     return KitErrOutOfMemory;
@@ -42,18 +42,18 @@ int ModulePlayer::Load(const unsigned char* data, std::size_t size,
   return KitOk;
 }
 
-ModulePlayer::~ModulePlayer() { openmpt_module_destroy(Module); }
+CModulePlayer::~CModulePlayer() { openmpt_module_destroy(Module); }
 
-int ModulePlayer::OrderCount() const { return openmpt_module_get_num_orders(Module); }
+int CModulePlayer::OrderCount() const { return openmpt_module_get_num_orders(Module); }
 
-void ModulePlayer::Start(int order, bool loop) {
+void CModulePlayer::Start(int order, bool loop) {
   openmpt_module_set_repeat_count(Module, loop ? -1 : 0);
   openmpt_module_set_position_order_row(Module, order, 0);
   LastOrder = openmpt_module_get_current_order(Module);
   Loops = 0;
 }
 
-void ModulePlayer::Render(int sampleRate, int frames, std::int16_t* out) {
+void CModulePlayer::Render(int sampleRate, int frames, std::int16_t* out) {
   int done = 0;
   while (done < frames) {
     std::size_t got = openmpt_module_read_interleaved_stereo(
@@ -70,7 +70,7 @@ void ModulePlayer::Render(int sampleRate, int frames, std::int16_t* out) {
   LastOrder = order;
 }
 
-PlayPosition ModulePlayer::Position() const {
+PlayPosition CModulePlayer::Position() const {
   PlayPosition p;
   p.Order = static_cast<std::uint32_t>(openmpt_module_get_current_order(Module));
   p.Pattern = static_cast<std::uint32_t>(openmpt_module_get_current_pattern(Module));

@@ -5,23 +5,18 @@
 #include <cstdint>
 #include <memory>
 
+#include "driver/sound/PlayPosition.h"
+
 struct openmpt_module;
 
-struct PlayPosition {
-  std::uint32_t Order = 0;
-  std::uint32_t Pattern = 0;
-  std::uint32_t Row = 0;
-  std::uint32_t Loops = 0;
-};
-
-class ModulePlayer {
+class CModulePlayer {
  public:
   // Parses an XM file held in memory. Returns a kit error code (0 on
   // success); only XM modules are accepted.
-  static int Load(const unsigned char* data, std::size_t size, std::unique_ptr<ModulePlayer>& out);
-  ~ModulePlayer();
-  ModulePlayer(const ModulePlayer&) = delete;
-  ModulePlayer& operator=(const ModulePlayer&) = delete;
+  static int Load(const unsigned char* data, std::size_t size, std::unique_ptr<CModulePlayer>& out);
+  ~CModulePlayer();
+  CModulePlayer(const CModulePlayer&) = delete;
+  CModulePlayer& operator=(const CModulePlayer&) = delete;
 
   int OrderCount() const;
   // Rewinds to row 0 of the given order and clears the loop count. A looped
@@ -32,7 +27,7 @@ class ModulePlayer {
   PlayPosition Position() const;
 
  private:
-  explicit ModulePlayer(openmpt_module* module) : Module(module) {}
+  explicit CModulePlayer(openmpt_module* module) : Module(module) {}
   openmpt_module* Module;
   std::int32_t LastOrder = 0;
   std::uint32_t Loops = 0;

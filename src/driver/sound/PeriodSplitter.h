@@ -4,11 +4,11 @@
 // periods adds up exactly: 48000 samples at 70 Hz are 685 or 686 a period.
 #include <cstdint>
 
-class PeriodSplitter {
+class CPeriodSplitter {
  public:
   // unitsPerSecond units pass in one second; rateMilliHz periods pass in
   // 1000 seconds. rateMilliHz must not be 0.
-  PeriodSplitter(std::uint64_t unitsPerSecond, std::uint32_t rateMilliHz)
+  CPeriodSplitter(std::uint64_t unitsPerSecond, std::uint32_t rateMilliHz)
       : Numerator(unitsPerSecond * 1000u), Denominator(rateMilliHz) {}
 
   // Length of the next period.

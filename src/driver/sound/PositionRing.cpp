@@ -1,12 +1,12 @@
 #include "driver/sound/PositionRing.h"
 
-void PositionRing::Push(const PlayMarker& marker) {
+void CPositionRing::Push(const PlayMarker& marker) {
   Markers[Next] = marker;
   Next = (Next + 1) % Size;
   if (Count < Size) ++Count;
 }
 
-bool PositionRing::Lookup(std::int64_t frame, PlayMarker& out) const {
+bool CPositionRing::Lookup(std::int64_t frame, PlayMarker& out) const {
   if (Count == 0) return false;
   // Walk from the newest marker back; markers are pushed in frame order.
   for (int i = 1; i <= Count; ++i) {

@@ -1,8 +1,10 @@
 #pragma once
-// Where the song was at the start of each recently rendered chunk. An output
-// renders ahead of what is heard; looking the ring up with the sample count
-// that has reached the listener gives the position being heard.
-#include "driver/sound/ModulePlayer.h"
+// Where the song was at the start of each recently rendered chunk. Music is
+// rendered ahead of what is heard; looking the ring up with the sample count
+// that has reached the listener gives the position being heard. The markers
+// may come from the kit's own renderer or from a renderer elsewhere that
+// reports them back.
+#include "driver/sound/PlayPosition.h"
 
 #include <array>
 #include <cstdint>
@@ -12,7 +14,7 @@ struct PlayMarker {
   PlayPosition Position;
 };
 
-class PositionRing {
+class CPositionRing {
  public:
   static constexpr int Size = 64;
   void Clear() { Count = 0; }

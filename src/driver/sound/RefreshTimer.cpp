@@ -6,8 +6,8 @@
 #include <chrono>
 #include <system_error>
 
-bool RefreshTimer::Start(std::uint32_t rateMilliHz, RefreshCallback before, RefreshCallback at,
-                         RefreshCallback after) {
+bool CRefreshTimer::Start(std::uint32_t rateMilliHz, RefreshCallback before, RefreshCallback at,
+                          RefreshCallback after) {
   Stop();
   {
     std::lock_guard<std::mutex> guard(Lock);
@@ -15,7 +15,7 @@ bool RefreshTimer::Start(std::uint32_t rateMilliHz, RefreshCallback before, Refr
   }
   std::thread thread;
   try {
-    thread = std::thread(&RefreshTimer::Run, this, rateMilliHz, before, at, after);
+    thread = std::thread(&CRefreshTimer::Run, this, rateMilliHz, before, at, after);
   } catch (const std::system_error&) {
     return false;
   }
@@ -23,7 +23,7 @@ bool RefreshTimer::Start(std::uint32_t rateMilliHz, RefreshCallback before, Refr
   return true;
 }
 
-void RefreshTimer::Stop() {
+void CRefreshTimer::Stop() {
   if (!Thread.joinable()) return;
   {
     std::lock_guard<std::mutex> guard(Lock);
@@ -33,8 +33,8 @@ void RefreshTimer::Stop() {
   Thread.join();
 }
 
-void RefreshTimer::Run(std::uint32_t rateMilliHz, RefreshCallback before, RefreshCallback at,
-                       RefreshCallback after) {
+void CRefreshTimer::Run(std::uint32_t rateMilliHz, RefreshCallback before, RefreshCallback at,
+                        RefreshCallback after) {
   using Clock = std::chrono::steady_clock;
   // The callbacks run a little before each retrace of the program's retrace
   // timeline. Deadlines are computed from its epoch, never accumulated.

@@ -9,12 +9,12 @@
 
 using RefreshCallback = void (*)();
 
-class RefreshTimer {
+class CRefreshTimer {
  public:
-  RefreshTimer() = default;
-  ~RefreshTimer() { Stop(); }
-  RefreshTimer(const RefreshTimer&) = delete;
-  RefreshTimer& operator=(const RefreshTimer&) = delete;
+  CRefreshTimer() = default;
+  ~CRefreshTimer() { Stop(); }
+  CRefreshTimer(const CRefreshTimer&) = delete;
+  CRefreshTimer& operator=(const CRefreshTimer&) = delete;
 
   // rateMilliHz > 0. Callbacks may be null. False when the thread cannot start.
   bool Start(std::uint32_t rateMilliHz, RefreshCallback before, RefreshCallback at,

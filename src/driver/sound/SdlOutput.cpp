@@ -12,22 +12,21 @@ namespace {
 constexpr int WantedBufferFrames = 512;
 }  // namespace
 
-SdlOutput::SdlOutput(ChunkRenderer& renderer, int sampleRate)
-    : Renderer(renderer), SampleRate(sampleRate) {}
+CSdlOutput::CSdlOutput(int sampleRate) : CRenderingOutput(sampleRate), SampleRate(sampleRate) {}
 
-SdlOutput::~SdlOutput() {
+CSdlOutput::~CSdlOutput() {
   // Closing waits for the audio thread, so no callback runs afterwards.
   if (Device != 0) SDL_CloseAudioDevice(Device);
   QuietAlsa.reset();
 }
 
-int SdlOutput::Open(const std::string& deviceName) {
+int CSdlOutput::Open(const std::string& deviceName) {
   SDL_AudioSpec want{};
   want.freq = SampleRate;
   want.format = AUDIO_S16SYS;
   want.channels = 2;
   want.samples = WantedBufferFrames;
-  want.callback = &SdlOutput::Callback;
+  want.callback = &CSdlOutput::Callback;
   want.userdata = this;
   SDL_AudioSpec have{};
   QuietAlsa.emplace();
@@ -45,8 +44,8 @@ int SdlOutput::Open(const std::string& deviceName) {
   return KitOk;
 }
 
-void SdlOutput::Callback(void* user, std::uint8_t* stream, int bytes) {
-  auto* self = static_cast<SdlOutput*>(user);
+void CSdlOutput::Callback(void* user, std::uint8_t* stream, int bytes) {
+  auto* self = static_cast<CSdlOutput*>(user);
   {
     std::lock_guard<std::mutex> guard(self->Lock);
     self->Called = true;
@@ -57,7 +56,7 @@ void SdlOutput::Callback(void* user, std::uint8_t* stream, int bytes) {
   self->Renderer.Render(reinterpret_cast<std::int16_t*>(stream), bytes / 4);
 }
 
-std::int64_t SdlOutput::HeardFrames() const {
+std::int64_t CSdlOutput::HeardFrames() const {
   std::lock_guard<std::mutex> guard(Lock);
   if (!Called) return 0;
   auto elapsed = std::chrono::steady_clock::now() - CallbackAt;

@@ -3,8 +3,7 @@
 // the renderer; the frames heard are estimated from when each buffer was
 // asked for, one device buffer behind, moving on with the clock in between.
 #include "driver/sound/AudioDevices.h"
-#include "driver/sound/AudioOutput.h"
-#include "driver/sound/ChunkRenderer.h"
+#include "driver/sound/RenderingOutput.h"
 
 #include <chrono>
 #include <cstdint>
@@ -12,21 +11,20 @@
 #include <optional>
 #include <string>
 
-class SdlOutput final : public AudioOutput {
+class CSdlOutput final : public CRenderingOutput {
  public:
-  SdlOutput(ChunkRenderer& renderer, int sampleRate);
-  ~SdlOutput() override;
+  explicit CSdlOutput(int sampleRate);
+  ~CSdlOutput() override;
   // Opens the named device, or the system default for an empty name, and
-  // starts it. Returns a kit error code (0 on success); SDL's own reason is
-  // then in Reason(). The ALSA library's own error lines are kept quiet
-  // while the device is open.
+  // starts it; SDL's audio subsystem must be initialised. Returns a kit
+  // error code (0 on success); SDL's own reason is then in Reason(). The
+  // ALSA library's own error lines are kept quiet while the device is open.
   int Open(const std::string& deviceName);
   const std::string& Reason() const { return FailureReason; }
   std::int64_t HeardFrames() const override;
 
  private:
   static void Callback(void* user, std::uint8_t* stream, int bytes);
-  ChunkRenderer& Renderer;
   const int SampleRate;
   std::uint32_t Device = 0;
   int BufferFrames = 0;
@@ -34,7 +32,7 @@ class SdlOutput final : public AudioOutput {
   // Held from before the device opens until its audio thread has ended:
   // the ALSA library reads its error handler from that thread, so the
   // handler is only changed while no such thread runs.
-  std::optional<QuietAlsaErrors> QuietAlsa;
+  std::optional<CQuietAlsaErrors> QuietAlsa;
   mutable std::mutex Lock;
   bool Called = false;                               // guarded by Lock
   std::int64_t CallbackFrame = 0;                    // guarded by Lock

@@ -12,9 +12,9 @@ constexpr unsigned char CtrlC = 3;
 
 // Puts a terminal into raw mode (no echo, one key at a time) and restores
 // it on every way out.
-class RawTerminal {
+class CRawTerminal {
  public:
-  explicit RawTerminal(int fd) : Fd(fd) {
+  explicit CRawTerminal(int fd) : Fd(fd) {
     if (!isatty(fd) || tcgetattr(fd, &Saved) != 0) return;
     termios raw = Saved;
     // Ctrl+C comes in as a key and leaves the screen: as a signal it would
@@ -25,11 +25,11 @@ class RawTerminal {
     raw.c_cc[VTIME] = 0;
     Active = tcsetattr(fd, TCSANOW, &raw) == 0;
   }
-  ~RawTerminal() {
+  ~CRawTerminal() {
     if (Active) tcsetattr(Fd, TCSANOW, &Saved);
   }
-  RawTerminal(const RawTerminal&) = delete;
-  RawTerminal& operator=(const RawTerminal&) = delete;
+  CRawTerminal(const CRawTerminal&) = delete;
+  CRawTerminal& operator=(const CRawTerminal&) = delete;
   bool IsTerminal() const { return Active; }
 
  private:
@@ -91,7 +91,7 @@ SetupResult RunSetupScreen(int inputFd, std::FILE* out, const std::vector<std::s
   const int count = static_cast<int>(entries.size());
   if (count == 0) return SetupResult::Failed;
   if (selected < 0 || selected >= count) selected = 0;
-  RawTerminal terminal(inputFd);
+  CRawTerminal terminal(inputFd);
   int shown = selected;
   Draw(out, terminal.IsTerminal(), entries, shown);
   for (;;) {

@@ -7,13 +7,13 @@ namespace {
 // How often the thread catches up with the clock, and how far it renders
 // ahead so that the position heard is always among the markers.
 constexpr auto Step = std::chrono::milliseconds(2);
-constexpr int LeadFrames = 2 * ChunkRenderer::ChunkFrames;
+constexpr int LeadFrames = 2 * CChunkRenderer::ChunkFrames;
 }  // namespace
 
-SilentOutput::SilentOutput(ChunkRenderer& renderer, int sampleRate)
-    : Renderer(renderer), SampleRate(sampleRate) {}
+CSilentOutput::CSilentOutput(int sampleRate)
+    : CRenderingOutput(sampleRate), SampleRate(sampleRate) {}
 
-SilentOutput::~SilentOutput() {
+CSilentOutput::~CSilentOutput() {
   if (!Thread.joinable()) return;
   {
     std::lock_guard<std::mutex> guard(Lock);
@@ -23,31 +23,31 @@ SilentOutput::~SilentOutput() {
   Thread.join();
 }
 
-bool SilentOutput::Open() {
+bool CSilentOutput::Open() {
   Started = std::chrono::steady_clock::now();
   try {
-    Thread = std::thread(&SilentOutput::Run, this);
+    Thread = std::thread(&CSilentOutput::Run, this);
   } catch (const std::system_error&) {
     return false;
   }
   return true;
 }
 
-std::int64_t SilentOutput::HeardFrames() const {
+std::int64_t CSilentOutput::HeardFrames() const {
   auto elapsed = std::chrono::steady_clock::now() - Started;
   auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count();
   // Whole seconds and the rest apart, so that the product cannot overflow.
   return ns / 1000000000 * SampleRate + ns % 1000000000 * SampleRate / 1000000000;
 }
 
-void SilentOutput::Run() {
-  std::int16_t buffer[2 * ChunkRenderer::ChunkFrames];
+void CSilentOutput::Run() {
+  std::int16_t buffer[2 * CChunkRenderer::ChunkFrames];
   auto deadline = std::chrono::steady_clock::now();
   std::unique_lock<std::mutex> guard(Lock);
   for (;;) {
     guard.unlock();
     std::int64_t target = HeardFrames() + LeadFrames;
-    while (Renderer.RenderedFrames() < target) Renderer.Render(buffer, ChunkRenderer::ChunkFrames);
+    while (Renderer.RenderedFrames() < target) Renderer.Render(buffer, CChunkRenderer::ChunkFrames);
     guard.lock();
     // After a stall (a suspended process) the pace starts again from now
     // rather than running through every missed step.

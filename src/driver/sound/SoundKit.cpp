@@ -1,14 +1,14 @@
 #include "driver/sound/SoundKit.h"
 
-#include "driver/sound/AudioDevices.h"
-#include "driver/sound/ChunkRenderer.h"
 #include "driver/sound/KitErrors.h"
 #include "driver/sound/ModulePlayer.h"
 #include "driver/sound/PeriodSplitter.h"
+#include "driver/sound/RecordingOutput.h"
 #include "driver/sound/RefreshTimer.h"
-#include "driver/sound/SdlOutput.h"
 #include "driver/sound/SetupScreen.h"
 #include "driver/sound/SilentOutput.h"
+#include "driver/sound/SoundOutput.h"
+#include "driver/sound/SoundPlatform.h"
 
 #include <unistd.h>
 
@@ -22,7 +22,8 @@
 #include <vector>
 
 struct KitModule {
-  std::unique_ptr<ModulePlayer> Player;
+  std::vector<unsigned char> File;  // for an output that plays it in a player of its own
+  std::unique_ptr<CModulePlayer> Player;
 };
 
 namespace {
@@ -38,7 +39,8 @@ constexpr long MaxModuleBytes = 256L * 1024 * 1024;
 thread_local int LastError = KitOk;
 
 // The kit's state. The main thread owns all of it; the timer thread and an
-// output's audio thread only reach the renderer (which locks) and the atomics.
+// output's own threads only reach the output (which is safe for them) and
+// the atomics.
 struct Kit {
   KitSettings Settings;
   std::atomic<bool> Open{false};
@@ -46,22 +48,22 @@ struct Kit {
   OutputChoice Choice = OutputChoice::SystemDefault;
   std::string DeviceName;
   // Should the process end without KitClose, the members go in reverse
-  // order: the timer thread first, then the output and its audio thread,
-  // then the renderer, and the modules they play only after all of them.
-  AudioSubsystem Audio;
+  // order: the timer thread first, then the output and its threads, and
+  // the modules they play only after all of them.
   std::vector<std::unique_ptr<KitModule>> Modules;
-  std::unique_ptr<ChunkRenderer> Renderer;
-  std::unique_ptr<AudioOutput> Output;
+  std::unique_ptr<CSoundOutput> Output;
+  CRecordingOutput* Recording = nullptr;     // the output, in virtual time
+  CSoundPlatform* OutputPlatform = nullptr;  // asked for the output; released at the end
   KitModule* Playing = nullptr;
   int NextHandle = 1;
-  RefreshTimer Timer;
+  CRefreshTimer Timer;
   bool TimerSet = false;
   std::uint32_t TimerRate = 0;
   KitCallback Before = nullptr;
   KitCallback At = nullptr;
   KitCallback After = nullptr;
   // Virtual time.
-  std::unique_ptr<PeriodSplitter> VirtualPeriods;
+  std::unique_ptr<CPeriodSplitter> VirtualPeriods;
   std::uint32_t VirtualRate = 0;
   std::vector<std::int16_t> VirtualBuffer;
   KitAudioSink Sink = nullptr;
@@ -87,35 +89,45 @@ KitModule* FindModule(KitModule* module) {
 void StopPlaying() {
   Kit& kit = TheKit();
   kit.PlayingHandle.store(0);
-  if (kit.Renderer) kit.Renderer->SetPlayer(nullptr);
+  if (kit.Output && kit.Playing) kit.Output->Stop();
   kit.Playing = nullptr;
 }
 
 int OpenOutput() {
   Kit& kit = TheKit();
-  if (kit.Choice != OutputChoice::NoSound) {
+  const int rate = static_cast<int>(kit.Settings.SampleRate);
+  if (kit.Settings.VirtualTime) {
+    std::unique_ptr<CRecordingOutput> recording(new (std::nothrow) CRecordingOutput(rate));
+    if (!recording) return KitErrOutOfMemory;
+    kit.Recording = recording.get();
+    kit.Output = std::move(recording);
+    return KitOk;
+  }
+  CSoundPlatform* platform = kit.Settings.Platform;
+  if (kit.Choice != OutputChoice::NoSound && platform != nullptr) {
+    kit.OutputPlatform = platform;
     std::string reason;
-    int error = kit.Audio.Acquire(reason);
-    if (error == KitOk) {
-      auto device = std::make_unique<SdlOutput>(*kit.Renderer, kit.Settings.SampleRate);
-      error =
-          device->Open(kit.Choice == OutputChoice::NamedDevice ? kit.DeviceName : std::string());
-      if (error == KitOk) {
-        kit.Output = std::move(device);
-        return KitOk;
-      }
-      reason = device->Reason();
-    }
+    const int error = platform->OpenOutput(
+        kit.Choice == OutputChoice::NamedDevice ? kit.DeviceName : std::string(), rate, kit.Output,
+        reason);
+    if (error == KitOk) return KitOk;
     // A chosen device that does not open is an error; the default output
     // failing only means that this machine has no sound.
     if (kit.Choice == OutputChoice::NamedDevice) return error;
     std::fprintf(stderr, "No sound output could be opened (%s); playing without sound.\n",
                  reason.c_str());
   }
-  auto silent = std::make_unique<SilentOutput>(*kit.Renderer, kit.Settings.SampleRate);
+  std::unique_ptr<CSilentOutput> silent(new (std::nothrow) CSilentOutput(rate));
+  if (!silent) return KitErrOutOfMemory;
   if (!silent->Open()) return KitErrOutOfResources;
   kit.Output = std::move(silent);
   return KitOk;
+}
+
+void ReleasePlatform() {
+  Kit& kit = TheKit();
+  if (kit.OutputPlatform != nullptr) kit.OutputPlatform->Release();
+  kit.OutputPlatform = nullptr;
 }
 
 // Reads a whole file; a kit error code on failure.
@@ -134,6 +146,13 @@ int ReadModuleFile(const char* fileName, std::vector<unsigned char>& bytes) {
   }
   if (std::ferror(file)) return errno == EISDIR ? KitErrInvalidPath : KitErrFileRead;
   return KitOk;
+}
+
+// The platform (or in virtual time the kit's clock) runs the callbacks at
+// each refresh, through KitAdvanceRefresh; no timer thread.
+bool TimerFromRefreshes() {
+  const KitSettings& s = TheKit().Settings;
+  return s.VirtualTime || s.PlatformRunsTimer;
 }
 
 std::uint32_t VirtualPeriodRate() {
@@ -163,16 +182,13 @@ int KitConfig() {
   if (!kit.Settings.RunSetup || kit.Settings.VirtualTime) return 1;
   std::vector<std::string> devices;
   std::vector<std::string> entries;
-  std::string reason;
-  if (kit.Audio.Acquire(reason) == KitOk) {
-    devices = ListAudioOutputs();
+  CSoundPlatform* platform = kit.Settings.Platform;
+  if (platform != nullptr && platform->ListOutputs(devices)) {
     entries.push_back("System default output");
     entries.insert(entries.end(), devices.begin(), devices.end());
   }
   entries.push_back("No sound");
   int selected = kit.Choice == OutputChoice::NoSound ? static_cast<int>(entries.size()) - 1 : 0;
-  // The subsystem is opened again for the output itself in KitInit.
-  kit.Audio.Release();
   std::fflush(stdout);
   SetupResult result = RunSetupScreen(STDIN_FILENO, stdout, entries, selected);
   if (result == SetupResult::Failed) return Fail(KitErrUndefined);
@@ -193,22 +209,19 @@ std::uint32_t KitGetRefreshRate() {
   bool ask = s.AskDisplayForRate || s.RefreshRate == 0;
   // A capture has no display to ask; it runs at the show's own rate.
   if (ask && s.VirtualTime) return 70000;
-  if (ask) return DisplayRefreshRate();
+  if (ask) return s.Platform != nullptr ? s.Platform->DisplayRefreshRate() : 0;
   return s.RefreshRate;
 }
 
 int KitInit() {
   Kit& kit = TheKit();
   if (kit.Open.load()) return Fail(KitErrDeviceBusy);
-  kit.Renderer.reset(new (std::nothrow) ChunkRenderer(kit.Settings.SampleRate));
-  if (!kit.Renderer) return Fail(KitErrOutOfMemory);
-  if (!kit.Settings.VirtualTime) {
-    int error = OpenOutput();
-    if (error != KitOk) {
-      kit.Renderer.reset();
-      kit.Audio.Release();
-      return Fail(error);
-    }
+  const int error = OpenOutput();
+  if (error != KitOk) {
+    kit.Output.reset();
+    kit.Recording = nullptr;
+    ReleasePlatform();
+    return Fail(error);
   }
   kit.Open.store(true);
   return 1;
@@ -222,13 +235,14 @@ KitModule* KitLoadModule(const char* fileName) {
   }
   std::vector<unsigned char> bytes;
   int error = ReadModuleFile(fileName, bytes);
-  std::unique_ptr<ModulePlayer> player;
-  if (error == KitOk) error = ModulePlayer::Load(bytes.data(), bytes.size(), player);
+  std::unique_ptr<CModulePlayer> player;
+  if (error == KitOk) error = CModulePlayer::Load(bytes.data(), bytes.size(), player);
   if (error != KitOk) {
     Fail(error);
     return nullptr;
   }
   auto module = std::make_unique<KitModule>();
+  module->File = std::move(bytes);
   module->Player = std::move(player);
   kit.Modules.push_back(std::move(module));
   return kit.Modules.back().get();
@@ -239,7 +253,7 @@ int KitSetTimerCallbacks(std::uint32_t rate, int /*displaySync*/, KitCallback be
   Kit& kit = TheKit();
   if (rate == 0) return Fail(KitErrInvalidArguments);
   if (kit.TimerSet) return Fail(KitErrDeviceBusy);
-  if (!kit.Settings.VirtualTime && !kit.Timer.Start(rate, before, at, after))
+  if (!TimerFromRefreshes() && !kit.Timer.Start(rate, before, at, after))
     return Fail(KitErrOutOfResources);
   kit.TimerSet = true;
   kit.TimerRate = rate;
@@ -251,13 +265,12 @@ int KitSetTimerCallbacks(std::uint32_t rate, int /*displaySync*/, KitCallback be
 
 int KitPlayModule(KitModule* module, int loop) {
   Kit& kit = TheKit();
-  if (!kit.Open.load() || !kit.Renderer) return Fail(KitErrNoChannels);
+  if (!kit.Open.load() || !kit.Output) return Fail(KitErrNoChannels);
   if (!FindModule(module)) return Fail(KitErrInvalidArguments);
   if (kit.Playing) return Fail(KitErrDeviceBusy);
   int start = kit.Settings.StartPosition;
   if (start < 0 || start >= module->Player->OrderCount()) return Fail(KitErrInvalidArguments);
-  module->Player->Start(start, loop != 0);
-  kit.Renderer->SetPlayer(module->Player.get());
+  kit.Output->Play(SoundModule{module->File, module->Player.get()}, start, loop != 0);
   kit.Playing = module;
   int handle = kit.NextHandle;
   kit.NextHandle = kit.NextHandle == 0x7fffffff ? 1 : kit.NextHandle + 1;
@@ -269,11 +282,9 @@ int KitGetPlayStatus(int playHandle, KitPlayStatus* status) {
   Kit& kit = TheKit();
   if (!status) return Fail(KitErrInvalidArguments);
   if (playHandle == 0 || playHandle != kit.PlayingHandle.load()) return Fail(KitErrNotPlaying);
+  // A handle that is playing has an output (set before the handle).
   PlayPosition p;
-  bool playing = kit.Settings.VirtualTime || !kit.Output
-                     ? kit.Renderer->RenderedPosition(p)
-                     : kit.Renderer->HeardPosition(kit.Output->HeardFrames(), p);
-  if (!playing) return Fail(KitErrNotPlaying);
+  if (!kit.Output->HeardPosition(p)) return Fail(KitErrNotPlaying);
   status->Position = p.Order;
   status->Pattern = p.Pattern;
   status->Row = p.Row;
@@ -314,9 +325,9 @@ int KitClose() {
   kit.Before = kit.At = kit.After = nullptr;
   StopPlaying();
   kit.Output.reset();
-  kit.Renderer.reset();
+  kit.Recording = nullptr;
   kit.Modules.clear();
-  kit.Audio.Release();
+  ReleasePlatform();
   kit.VirtualPeriods.reset();
   kit.VirtualRate = 0;
   kit.Open.store(false);
@@ -334,21 +345,23 @@ void KitSetAudioSink(KitAudioSink sink, void* user) {
 
 void KitAdvanceRefresh() {
   Kit& kit = TheKit();
-  if (!kit.Settings.VirtualTime) return;
-  std::uint32_t rate = VirtualPeriodRate();
-  if (rate == 0) rate = 70000;
-  if (!kit.VirtualPeriods || rate != kit.VirtualRate) {
-    kit.VirtualPeriods = std::make_unique<PeriodSplitter>(kit.Settings.SampleRate, rate);
-    kit.VirtualRate = rate;
-    kit.VirtualBuffer.assign(2 * kit.VirtualPeriods->MaxPeriod(), 0);
+  if (!TimerFromRefreshes()) return;
+  if (kit.Settings.VirtualTime) {
+    std::uint32_t rate = VirtualPeriodRate();
+    if (rate == 0) rate = 70000;
+    if (!kit.VirtualPeriods || rate != kit.VirtualRate) {
+      kit.VirtualPeriods = std::make_unique<CPeriodSplitter>(kit.Settings.SampleRate, rate);
+      kit.VirtualRate = rate;
+      kit.VirtualBuffer.assign(2 * kit.VirtualPeriods->MaxPeriod(), 0);
+    }
+    int frames = static_cast<int>(kit.VirtualPeriods->Next());
+    if (kit.Recording) {
+      kit.Recording->Render(kit.VirtualBuffer.data(), frames);
+    } else {
+      std::fill(kit.VirtualBuffer.begin(), kit.VirtualBuffer.end(), 0);
+    }
+    if (kit.Sink) kit.Sink(kit.VirtualBuffer.data(), frames, kit.SinkUser);
   }
-  int frames = static_cast<int>(kit.VirtualPeriods->Next());
-  if (kit.Renderer) {
-    kit.Renderer->Render(kit.VirtualBuffer.data(), frames);
-  } else {
-    std::fill(kit.VirtualBuffer.begin(), kit.VirtualBuffer.end(), 0);
-  }
-  if (kit.Sink) kit.Sink(kit.VirtualBuffer.data(), frames, kit.SinkUser);
   if (!kit.TimerSet) return;
   if (kit.Before) kit.Before();
   if (kit.At) kit.At();

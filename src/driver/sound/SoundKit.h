@@ -4,7 +4,14 @@
 // success and 0 on failure; KitLastError/KitErrorText then say why (codes 0
 // to 51, see KitErrors.h). All calls come from the main thread, except
 // KitGetPlayStatus, which the timer callback may call from the timer thread.
+//
+// Where the music is heard is the platform's: its set-up names a sound
+// platform in KitSettings (SoundPlatform.h), which lists and opens the
+// outputs (SoundOutput.h). The kit itself needs no platform library beyond
+// threads and the module player.
 #include <cstdint>
+
+class CSoundPlatform;
 
 struct KitModule;  // a loaded module, owned by the kit until KitFreeModule
 
@@ -18,8 +25,12 @@ struct KitPlayStatus {
 
 using KitCallback = void (*)();
 
-// How the kit is to run; set before KitStartup (from the command line).
+// How the kit is to run; set before KitStartup (from the command line and
+// the platform's set-up).
 struct KitSettings {
+  // The outputs the machine has; not owned, and used until KitClose. Null:
+  // a machine without sound, where every run plays without it.
+  CSoundPlatform* Platform = nullptr;
   bool RunSetup = false;  // show the output selection screen (--setup)
   bool NoSound = false;   // never open an audio device (--nosound)
   // Refresh rate in mHz reported by KitGetRefreshRate: 70000 by default;
@@ -29,6 +40,10 @@ struct KitSettings {
   // Virtual time (capture): no device, no timer thread; the clock moves
   // only through KitAdvanceRefresh.
   bool VirtualTime = false;
+  // No timer thread in real time either: the platform calls
+  // KitAdvanceRefresh at the start of every display refresh (a browser page
+  // whose only clock is its animation frames).
+  bool PlatformRunsTimer = false;
   std::uint32_t SampleRate = 48000;
   int StartPosition = 0;  // order to start playing from
 };
@@ -46,8 +61,10 @@ std::uint32_t KitGetRefreshRate();  // mHz, 0 when not known
 // kit says so in one line on stderr and plays without sound, in real time.
 int KitInit();
 KitModule* KitLoadModule(const char* fileName);  // XM only; null on failure
-// Starts the timer thread (not in virtual time): `before`, then `at`, then
-// `after` (each may be null) once per period of `rate` mHz.
+// Starts the timer thread (not in virtual time, nor when the platform runs
+// the timer): `before`, then `at`, then `after` (each may be null) once per
+// period of `rate` mHz, just before each refresh of the program's retrace
+// timeline.
 int KitSetTimerCallbacks(std::uint32_t rate, int displaySync, KitCallback before, KitCallback at,
                          KitCallback after);
 // Plays from order StartPosition; loop non-zero wraps to the restart position.
@@ -64,11 +81,12 @@ int KitLastError();  // of the calling thread
 const char* KitErrorText(int code);
 bool KitIsOpen();  // initialised and not yet closed
 
-// Virtual time only: one refresh period passes. Renders that period's audio
+// One display refresh passes. In virtual time: renders that period's audio
 // (the samples per period are kept exact by a remainder; silence while
 // nothing plays), hands it to the sink, then runs the timer callbacks at the
 // boundary. The period is that of the timer rate, or KitGetRefreshRate
-// before the callbacks are set.
+// before the callbacks are set. When the platform runs the timer: runs the
+// timer callbacks. Otherwise nothing (the timer thread runs them).
 using KitAudioSink = void (*)(const std::int16_t* interleavedStereo, int frames, void* user);
 void KitSetAudioSink(KitAudioSink sink, void* user);
 void KitAdvanceRefresh();

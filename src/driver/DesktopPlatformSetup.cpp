@@ -1,0 +1,79 @@
+// The desktop's platform: the show in an SDL window with sound from SDL's
+// devices (or none), or recorded on virtual time through the capture back
+// end, which then also takes the kit's sound.
+#include <csignal>
+#include <memory>
+
+#include "display/CaptureBackend.h"
+#include "display/Display.h"
+#include "display/WindowBackend.h"
+#include "driver/PlatformSetup.h"
+#include "driver/sound/DesktopSound.h"
+
+namespace {
+
+// Made before the kit's own state, so that it is gone only after the kit.
+CDesktopSound Sound;
+std::unique_ptr<CDisplayBackend> Backend;
+CCaptureBackend* Recording = nullptr;
+
+void StopRecordingOnSignal(int) { StopRecordingSoon(); }
+
+void SoundToRecording(const std::int16_t* stereo, int frames, void* user) {
+  static_cast<CCaptureBackend*>(user)->AddAudio(stereo, frames);
+}
+
+}  // namespace
+
+KitSettings KitSettingsFor(const ProgramOptions& options, int startPosition) {
+  KitSettings kit;
+  const bool recording = !options.CapturePath.empty();
+  kit.Platform = &Sound;
+  kit.RunSetup = options.Setup;
+  kit.NoSound = options.NoSound || recording;
+  kit.RefreshRate = options.RefreshRate;
+  kit.AskDisplayForRate = options.RefreshFromDisplay;
+  kit.VirtualTime = recording;
+  kit.StartPosition = startPosition;
+  return kit;
+}
+
+bool CheckRecordingTarget(const std::string& path, std::string& error) {
+  return CheckCaptureTarget(path, error);
+}
+
+void SetUpDisplay(const ProgramOptions& options, std::uint32_t refreshRate) {
+  SetPresentPacing(!options.Unpaced);
+  if (!options.CapturePath.empty()) {
+    CaptureSettings capture;
+    capture.Path = options.CapturePath;
+    capture.SquarePixels = options.SquarePixels;
+    capture.RefreshRate = refreshRate;
+    capture.SampleRate = KitSettings{}.SampleRate;
+    capture.KeyAtRefresh = options.KeyAtRefresh;
+    // The recording's refreshes are the kit's clock: each one renders its
+    // share of the music and runs the cue callback.
+    capture.OnRefresh = [] { KitAdvanceRefresh(); };
+    auto recording = std::make_unique<CCaptureBackend>(std::move(capture));
+    Recording = recording.get();
+    KitSetAudioSink(SoundToRecording, Recording);
+    // Ctrl+C ends the show early, and the recording so far is finished.
+    std::signal(SIGINT, StopRecordingOnSignal);
+    std::signal(SIGTERM, StopRecordingOnSignal);
+    Backend = std::move(recording);
+  } else {
+    WindowSettings window;
+    window.Scale = options.Scale;
+    window.SquarePixels = options.SquarePixels;
+    window.Fullscreen = options.Fullscreen;
+    window.RefreshRate = refreshRate;
+    Backend = std::make_unique<CWindowBackend>(window);
+  }
+  SetDisplayBackend(Backend.get());
+}
+
+void AbandonRecording() {
+  if (Recording) Recording->Abandon();
+}
+
+bool RecordingSucceeded() { return Recording == nullptr || Recording->Succeeded(); }

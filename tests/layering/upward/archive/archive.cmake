@@ -1,0 +1,2 @@
+add_library(fixture_archive STATIC Loader.cpp)
+target_link_libraries(fixture_archive PUBLIC fixture_display)

@@ -1,0 +1,1 @@
+add_library(fixture_display STATIC Display.cpp)
