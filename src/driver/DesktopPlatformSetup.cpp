@@ -6,6 +6,7 @@
 
 #include "display/CaptureBackend.h"
 #include "display/Display.h"
+#include "display/FrameHashBackend.h"
 #include "display/WindowBackend.h"
 #include "driver/PlatformSetup.h"
 #include "driver/sound/DesktopSound.h"
@@ -16,6 +17,7 @@ namespace {
 CDesktopSound Sound;
 std::unique_ptr<CDisplayBackend> Backend;
 CCaptureBackend* Recording = nullptr;
+CFrameHashBackend* Fingerprints = nullptr;
 
 void StopRecordingOnSignal(int) { StopRecordingSoon(); }
 
@@ -61,6 +63,12 @@ void SetUpDisplay(const ProgramOptions& options, std::uint32_t refreshRate) {
     std::signal(SIGINT, StopRecordingOnSignal);
     std::signal(SIGTERM, StopRecordingOnSignal);
     Backend = std::move(recording);
+    if (!options.FrameHashesPath.empty()) {
+      auto hashes =
+          std::make_unique<CFrameHashBackend>(std::move(Backend), options.FrameHashesPath);
+      Fingerprints = hashes.get();
+      Backend = std::move(hashes);
+    }
   } else {
     WindowSettings window;
     window.Scale = options.Scale;
@@ -76,4 +84,7 @@ void AbandonRecording() {
   if (Recording) Recording->Abandon();
 }
 
-bool RecordingSucceeded() { return Recording == nullptr || Recording->Succeeded(); }
+bool RecordingSucceeded() {
+  if (Fingerprints != nullptr && !Fingerprints->Succeeded()) return false;
+  return Recording == nullptr || Recording->Succeeded();
+}

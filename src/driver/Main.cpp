@@ -8,6 +8,7 @@
 
 #include "base/ProcessExit.h"
 #include "display/Display.h"
+#include "display/FrameHashBackend.h"
 #include "driver/Buffers.h"
 #include "driver/ConsoleKey.h"
 #include "driver/CueFlags.h"
@@ -143,14 +144,17 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!options.CapturePath.empty()) {
-    // Checked as it was given, so that a message names it so.
+    // Checked as they were given, so that a message names them so.
     if (!CheckRecordingTarget(options.CapturePath, error)) return BadCommandLine(error);
+    if (!options.FrameHashesPath.empty() && !CheckFrameHashTarget(options.FrameHashesPath, error))
+      return BadCommandLine(error);
     // The recording is named from where the program was started.
-    if (options.CapturePath[0] != '/') {
+    for (std::string* path : {&options.CapturePath, &options.FrameHashesPath}) {
+      if (path->empty() || (*path)[0] == '/') continue;
       char cwd[4096];
       if (getcwd(cwd, sizeof cwd) == nullptr)
         return BadCommandLine("cannot tell the current directory");
-      options.CapturePath = std::string(cwd) + "/" + options.CapturePath;
+      *path = std::string(cwd) + "/" + *path;
     }
   }
   if (!options.DataDir.empty() && chdir(options.DataDir.c_str()) != 0)

@@ -50,6 +50,9 @@ const char* UsageText() {
          "                    directory for numbered PNG frames and sound.wav\n"
          "  --from SCENE      start at scene SCENE (1-11), the music at its place\n"
          "  --key-at FRAME    with --capture: a key is pressed at refresh FRAME\n"
+         "  --frame-hashes FILE\n"
+         "                    with --capture: write the SHA-256 of each refresh's frame\n"
+         "                    to FILE, one lowercase hex line per refresh\n"
          "  -h, --help        show this text and exit\n"
          "  --version         show the version and exit\n"
          "\n"
@@ -149,6 +152,13 @@ int ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& o, st
         return 0;
       }
       o.KeyAtRefresh = number;
+    } else if (arg == "--frame-hashes") {
+      if (!needValue()) return 0;
+      if (value.empty()) {
+        error = "--frame-hashes needs a file";
+        return 0;
+      }
+      o.FrameHashesPath = value;
     } else if (arg == "--help" || arg == "-h") {
       if (!noValue()) return 0;
       o.Help = true;
@@ -162,6 +172,10 @@ int ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& o, st
   }
   if (o.KeyAtRefresh >= 0 && o.CapturePath.empty()) {
     error = "--key-at works only with --capture";
+    return 0;
+  }
+  if (!o.FrameHashesPath.empty() && o.CapturePath.empty()) {
+    error = "--frame-hashes works only with --capture";
     return 0;
   }
   if (o.RefreshFromDisplay && !o.CapturePath.empty()) {

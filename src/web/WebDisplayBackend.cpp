@@ -2,8 +2,8 @@
 
 #include <emscripten.h>
 
-#include "driver/sound/SoundKit.h"
 #include "display/FrameHash.h"
+#include "driver/sound/SoundKit.h"
 #include "web/WebClock.h"
 #include "web/WebSoundKit.h"
 

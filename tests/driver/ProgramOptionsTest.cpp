@@ -28,7 +28,7 @@ TEST(ProgramOptions, EveryOptionInBothSpellings) {
   std::string error;
   ASSERT_EQ(Parse({"--data", "d", "--setup", "--nosound", "--refresh=59.94", "--unpaced",
                    "--square-pixels", "--scale", "4", "--fullscreen", "--capture=x.mkv", "--from",
-                   "7", "--key-at", "9"},
+                   "7", "--key-at", "9", "--frame-hashes=h.txt"},
                   o, error),
             1)
       << error;
@@ -39,6 +39,7 @@ TEST(ProgramOptions, EveryOptionInBothSpellings) {
   EXPECT_EQ(o.CapturePath, "x.mkv");
   EXPECT_EQ(o.FromScene, 7);
   EXPECT_EQ(o.KeyAtRefresh, 9);
+  EXPECT_EQ(o.FrameHashesPath, "h.txt");
   ProgramOptions d;
   ASSERT_EQ(Parse({"--refresh", "display"}, d, error), 1);
   EXPECT_TRUE(d.RefreshFromDisplay);
@@ -61,6 +62,8 @@ TEST(ProgramOptions, BadCommandLinesSayWhatIsWrong) {
       {{"--setup=yes"}, "takes no value"},
       {{"--help=all"}, "takes no value"},
       {{"--key-at", "5"}, "only with --capture"},
+      {{"--frame-hashes", "h.txt"}, "--frame-hashes works only with --capture"},
+      {{"--capture", "x.mkv", "--frame-hashes="}, "--frame-hashes needs a file"},
       {{"--capture", "x.mp4", "--refresh", "display"}, "no monitor"},
   };
   for (const auto& [args, message] : cases) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ShowFixture.h"
+#include "base/Sha256.h"
 
 namespace {
 
@@ -44,6 +45,49 @@ TEST_F(Recording, EveryRefreshIsOneFrameWithItsExactShareOfSound) {
             (std::vector<std::uint8_t>{132, 130, 132}));
   EXPECT_EQ(PngPixel(frames + "frame-000053.png", 160, 100),
             (std::vector<std::uint8_t>{66, 65, 66}));
+}
+
+// --frame-hashes: one line per recorded frame, each the SHA-256 of that
+// frame's 5:6:5 pixels as 16-bit little-endian words (the lossless PNG
+// frames give the pixels back exactly).
+TEST_F(Recording, FrameHashesFingerprintEveryRecordedFrame) {
+  AddModule();
+  const std::string frames = Dir + "/frames/";
+  const ProgramResult r = Run(
+      {"--capture", frames, "--key-at", "50", "--frame-hashes", Dir + "/hashes.txt"}, "", StandIn);
+  ASSERT_EQ(r.Status, 1) << r.Out << r.Err;
+  std::vector<std::string> lines;
+  const std::string text = ReadFile(Dir + "/hashes.txt");
+  for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+    lines.push_back(text.substr(at, end - at));
+  ASSERT_EQ(lines.size(), 54u);  // frame-000000.png to frame-000053.png
+  EXPECT_EQ(text.back(), '\n');
+  for (std::size_t frame = 0; frame < lines.size(); ++frame) {
+    char name[48];
+    std::snprintf(name, sizeof name, "frame-%06zu.png", frame);
+    const std::string rgb = PngPixels(frames + name);
+    ASSERT_EQ(rgb.size(), 3u * 64000);
+    std::string words(2 * 64000, '\0');
+    for (std::size_t i = 0; i < 64000; ++i) {
+      const auto c = [&](int k) {
+        return static_cast<unsigned>(static_cast<unsigned char>(rgb[3 * i + k]));
+      };
+      const unsigned p = (c(0) >> 3) << 11 | (c(1) >> 2) << 5 | c(2) >> 3;
+      words[2 * i] = static_cast<char>(p & 0xFF);
+      words[2 * i + 1] = static_cast<char>(p >> 8);
+    }
+    EXPECT_EQ(lines[frame], Sha256Hex(words.data(), words.size())) << frame;
+  }
+
+  // Bad targets are refused before anything runs, naming what to fix.
+  const ProgramResult missing =
+      Run({"--capture", frames, "--frame-hashes", Dir + "/no/such/dir/h.txt"}, "", StandIn);
+  EXPECT_EQ(missing.Status, 2);
+  EXPECT_NE(missing.Err.find("for the frame hashes does not exist"), std::string::npos)
+      << missing.Err;
+  const ProgramResult directory = Run({"--capture", frames, "--frame-hashes", Dir}, "", StandIn);
+  EXPECT_EQ(directory.Status, 2);
+  EXPECT_NE(directory.Err.find("is a directory"), std::string::npos) << directory.Err;
 }
 
 TEST_F(Recording, TwoLosslessRecordingsAreBitIdentical) {

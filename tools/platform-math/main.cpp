@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Sha256.h"
 #include "driver/Buffers.h"
 #include "driver/scenes/DissolveScenes.h"
 #include "driver/scenes/MorphScene.h"
@@ -29,7 +30,6 @@
 #include "driver/scenes/RingsScene.h"
 #include "driver/scenes/SceneMath.h"
 #include "effects/PolarMapping.h"
-#include "base/Sha256.h"
 #include "tables/ColourTables.h"
 #include "tables/GeometryTables.h"
 
