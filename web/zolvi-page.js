@@ -1,10 +1,13 @@
 // The page around the program: the first screen, the console panel, the
-// canvas, the keys, the data (the stand-ins served beside the page, and
-// the visitor's own files), and recording mode (index.html#record), which
-// runs the show on its own clock with no sound and keeps a fingerprint of
-// every refresh's frame.
+// canvas, the keys, the data (the stand-ins served beside the page, and the
+// visitor's own files), and the program's runs. Each run is a fresh
+// instance of the program, whose main routine gets a command line as on
+// the desktop: live, `zolvi --data /data`; in recording mode
+// (index.html#record), `--capture /dev/null --frame-hashes FILE` as well,
+// which runs the show on its own clock with no sound and keeps the
+// fingerprint of every refresh's frame.
 import createZolvi from './zolvi.js';
-import { ZolviMusic } from './zolvi-music.js';
+import { loadLibopenmpt, NoAudio, ZolviAudio } from './zolvi-music.js';
 
 const DataFiles = [
   'inzolvi.xm', 'zolvi.pm', 't1.raw', 't2.raw', 't3.raw', 'logo.raw', 'logo2.raw',
@@ -13,6 +16,14 @@ const DataFiles = [
 const Recording = location.hash === '#record';
 // The benchmark: loading, tables and every scene's frame timed, no show.
 const Benchmark = location.hash === '#bench';
+const HashFile = '/frame-hashes.txt';
+
+// The names of the cue flags, in the order of src/web/WebCues.cpp.
+const CueNames = [
+  'TitleIn', 'TitlePulse', 'TitleHold', 'TitleFull', 'SpriteFade', 'Credits', 'SpriteEnter',
+  'SpriteDim1', 'SpriteDim2', 'SpriteDim3', 'SpriteLeave', 'BoyLeave', 'ScrollerEnd', 'BlurEnd',
+  'RingsEnd', 'MorphEnd',
+];
 
 const $ = (id) => document.getElementById(id);
 const panel = $('panel');
@@ -23,12 +34,15 @@ const startButton = $('start');
 
 const standIns = new Map();
 const ownFiles = new Map();
-const consoleLines = [];
+// The run's transcript: every line, and each stream apart.
+const transcript = { lines: [], out: [], err: [] };
 let running = false;
 let keyPending = false;
 
 window.zolviTimings = { pageStart: performance.now() };
-window.zolviConsole = consoleLines;
+window.zolviConsole = transcript.lines;
+window.zolviTranscript = transcript;
+window.zolviCues = () => null;
 
 // 5:6:5 to the canvas's bytes (red, green, blue, alpha), each channel
 // widened by repeating its top bits, as the desktop window shows it.
@@ -46,9 +60,11 @@ const context2d = canvas.getContext('2d', { alpha: false });
 const picture = context2d.createImageData(320, 200);
 const picturePixels = new Uint32Array(picture.data.buffer);
 let frameWaiting = false;
+let framesPresented = 0;
 
 function say(line, isError) {
-  consoleLines.push(line);
+  transcript.lines.push(line);
+  (isError ? transcript.err : transcript.out).push(line);
   const span = document.createElement('span');
   if (isError) span.className = 'error';
   span.textContent = line + '\n';
@@ -56,48 +72,57 @@ function say(line, isError) {
   consoleBox.scrollTop = consoleBox.scrollHeight;
 }
 
-// The page's side of the program's display and keys (see src/web/WebLibrary.js).
-function makeHost(music, hashes) {
+// The monitor's refresh rate, from the animation frames' intervals (for
+// --refresh display); 0 until enough have been seen.
+const frameIntervals = [];
+let lastFrameTime = 0;
+function monitorRate() {
+  if (frameIntervals.length < 20) return 0;
+  const sorted = frameIntervals.slice().sort((a, b) => a - b);
+  const median = sorted[sorted.length >> 1];
+  return median > 0 ? Math.round(1000000 / median) : 0;
+}
+
+// The page's side of the program's display and keys (src/web/WebLibrary.js).
+function makeHost(openmpt, audio) {
   return {
-    music,
-    graphicsMode(on) {
-      if (on) {
-        panel.hidden = true;
-        stage.hidden = false;
-      } else {
-        stage.hidden = true;
-        panel.hidden = false;
-      }
+    openmpt,
+    audio,
+    screen(open) {
+      panel.hidden = open;
+      stage.hidden = !open;
     },
     present(frame) {
       for (let i = 0; i < 64000; ++i) picturePixels[i] = WideColours[frame[i]];
       frameWaiting = true;
-      if (window.zolviTimings.firstFrame === undefined) {
+      framesPresented += 1;
+      // The first frame of the show (after the cleared screen) goes to the
+      // canvas at once, and is read back from it for the tests.
+      if (framesPresented === 2 && !Recording) {
+        context2d.putImageData(picture, 0, 0);
+        frameWaiting = false;
+        window.zolviFirstShown = context2d.getImageData(0, 0, 320, 200).data;
         window.zolviTimings.firstFrame = performance.now();
       }
     },
     keyPending() {
       return keyPending;
     },
-    frameHash(hex) {
-      hashes.push(hex);
-    },
-    // The loading phase is over: how long it took, the program's memory.
-    loaded(ms, memoryBytes) {
-      window.zolviTimings.loadingMs = ms;
-      window.zolviMemory = { ...window.zolviMemory, program: memoryBytes };
-    },
+    monitorRate,
   };
 }
 
 // Whole frames go to the screen at the monitor's own rate.
-function drawLoop() {
+function drawLoop(time) {
+  if (lastFrameTime > 0) {
+    frameIntervals.push(time - lastFrameTime);
+    if (frameIntervals.length > 60) frameIntervals.shift();
+  }
+  lastFrameTime = time;
   if (!running) return;
   if (frameWaiting) {
     context2d.putImageData(picture, 0, 0);
     frameWaiting = false;
-    // What the first frame looks like on the canvas, read back, for the tests.
-    if (!window.zolviFirstShown) window.zolviFirstShown = context2d.getImageData(0, 0, 320, 200).data;
   }
   requestAnimationFrame(drawLoop);
 }
@@ -115,10 +140,10 @@ function program() {
   return compiledProgram;
 }
 
-let musicPlayer = null;
-function music() {
-  if (!musicPlayer) musicPlayer = ZolviMusic.create();
-  return musicPlayer;
+let libopenmpt = null;
+function openmpt() {
+  if (!libopenmpt) libopenmpt = loadLibopenmpt();
+  return libopenmpt;
 }
 
 async function fetchStandIns() {
@@ -133,31 +158,79 @@ async function fetchStandIns() {
   }));
 }
 
-// One run of the show on a fresh instance of the program; its exit status.
-async function runProgram(host) {
+// The command line as main gets it, in the instance's memory.
+function argvFor(instance, args) {
+  const words = ['zolvi', ...args];
+  const argv = instance._malloc(4 * (words.length + 1));
+  words.forEach((word, i) => {
+    const size = instance.lengthBytesUTF8(word) + 1;
+    const pointer = instance._malloc(size);
+    instance.stringToUTF8(word, pointer, size);
+    instance.HEAPU32[(argv >> 2) + i] = pointer;
+  });
+  instance.HEAPU32[(argv >> 2) + words.length] = 0;
+  return { argc: words.length, argv };
+}
+
+// One run of the program on a fresh instance; its exit status.
+async function runProgram(host, args) {
   const compiled = await program();
+  let exited = null;
+  const ended = new Promise((resolve) => { exited = resolve; });
   const instance = await createZolvi({
     zolviHost: host,
     noInitialRun: true,
     print: (line) => say(line, false),
     printErr: (line) => say(line, true),
+    // No console to read keys from: the end of input at once.
+    stdin: () => null,
+    // exit() (the program ending early): its status.
+    quit: (status, toThrow) => {
+      exited(status);
+      throw toThrow;
+    },
     instantiateWasm(imports, receive) {
       WebAssembly.instantiate(compiled, imports).then((made) => receive(made, compiled));
       return {};
     },
   });
+  instance.FS.mkdir('/data');
   for (const name of DataFiles) {
     const bytes = ownFiles.get(name) || standIns.get(name);
-    if (bytes) instance.FS.writeFile(name, bytes);
+    if (bytes) instance.FS.writeFile('/data/' + name, bytes);
   }
+  window.zolviCues = () => {
+    const bits = instance._zolvi_web_cue_flags();
+    const flags = {};
+    CueNames.forEach((name, i) => { flags[name] = (bits >>> i) & 1; });
+    return { order: instance._zolvi_web_cue_order(), row: instance._zolvi_web_cue_row(), bits, flags };
+  };
   try {
-    if (Benchmark) return instance.ccall('zolvi_web_bench', 'number', ['number'], [200]);
-    return await instance.ccall('zolvi_web_run', 'number', ['number'], [Recording ? 1 : 0],
-      { async: true });
+    if (Benchmark) {
+      instance.FS.chdir('/data');
+      return { status: instance.ccall('zolvi_web_bench', 'number', ['number'], [200]), instance };
+    }
+    const { argc, argv } = argvFor(instance, args);
+    const returned = instance.ccall('main', 'number', ['number', 'number'], [argc, argv], { async: true });
+    const status = await Promise.race([Promise.resolve(returned), ended]);
+    instance._fflush(0);
+    return { status, instance };
   } catch (e) {
-    // The program ended the process early (EndProcess): its status.
-    if (e && e.name === 'ExitStatus') return e.status;
+    // The program ended the process early (exit) before it first slept.
+    if (e && e.name === 'ExitStatus') return { status: e.status, instance };
     throw e;
+  } finally {
+    const cues = window.zolviCues();
+    window.zolviCues = () => cues;
+  }
+}
+
+function recordedHashes(instance) {
+  try {
+    const text = instance.FS.readFile(HashFile, { encoding: 'utf8' });
+    return text.split('\n').filter((line) => line.length > 0);
+  } catch {
+    return [];
   }
 }
 
@@ -166,23 +239,40 @@ async function startShow() {
   running = true;
   keyPending = false;
   consoleBox.textContent = '';
-  consoleLines.length = 0;
+  for (const list of Object.values(transcript)) list.length = 0;
   window.zolviFirstShown = null;
   window.zolviTimings.firstFrame = undefined;
+  framesPresented = 0;
   // The audio context must be made in the click or key that starts the show.
-  const audio = Recording || Benchmark ? null : new AudioContext();
-  const hashes = [];
+  let context = null;
+  if (!Recording && !Benchmark) {
+    try {
+      context = new AudioContext();
+    } catch {
+      context = null;
+    }
+  }
+  let audio = NoAudio;
   let status = null;
   let failure = null;
+  let instance = null;
   try {
-    const player = await music();
-    window.zolviMusic = player;
-    window.zolviMemory = { music: player.lib.HEAPU8.length };
-    await player.attach(audio);
+    const lib = await openmpt();
+    window.zolviMemory = { music: lib.HEAPU8.length };
+    if (context) {
+      try {
+        audio = await ZolviAudio.create(context);
+      } catch (e) {
+        say('The page has no audio: ' + (e && e.message ? e.message : String(e)), true);
+      }
+    }
+    window.zolviAudio = audio === NoAudio ? null : audio;
     requestAnimationFrame(drawLoop);
     window.zolviTimings.start = performance.now();
-    status = await runProgram(makeHost(player, hashes));
-    player.detach();
+    const args = ['--data', '/data'];
+    if (Recording) args.push('--capture', '/dev/null', '--frame-hashes', HashFile);
+    ({ status, instance } = await runProgram(makeHost(lib, audio), args));
+    window.zolviMemory.program = instance.HEAPU8.length;
   } catch (e) {
     failure = e;
     say('The program stopped: ' + (e && e.message ? e.message : String(e)), true);
@@ -190,16 +280,18 @@ async function startShow() {
   running = false;
   stage.hidden = true;
   panel.hidden = false;
-  if (audio) audio.close();
+  await audio.close();
+  if (context && context.state !== 'closed') await context.close();
   if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
   window.zolviTimings.end = performance.now();
-  window.zolviRunsEnded = (window.zolviRunsEnded || 0) + 1;
   if (status !== null) say(`(the program ended with status ${status})`, false);
   startButton.textContent = 'Play again';
+  window.zolviRunsEnded = (window.zolviRunsEnded || 0) + 1;
   if (Benchmark) document.title = 'benchmark done';
   if (Recording) {
+    const hashes = instance ? recordedHashes(instance) : [];
     window.zolviRecord = { frames: hashes.length, hashes, status, failed: failure !== null,
-      console: consoleLines.slice() };
+      console: transcript.lines.slice() };
     document.title = `recorded ${hashes.length} frames`;
   }
 }
@@ -281,8 +373,14 @@ window.zolviChooseFiles = (entries) => {
   showChosen([]);
 };
 
+requestAnimationFrame(function measure(time) {
+  if (lastFrameTime > 0) frameIntervals.push(time - lastFrameTime);
+  lastFrameTime = time;
+  if (frameIntervals.length < 30 && !running) requestAnimationFrame(measure);
+});
+
 await fetchStandIns();
 window.zolviTimings.dataReady = performance.now();
 program();
-music();
+openmpt();
 if (Recording || Benchmark) startShow();

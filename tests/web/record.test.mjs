@@ -1,12 +1,12 @@
 // Recording mode (index.html#record): the whole show on the program's own
 // clock in headless chromium, frame for frame the same as the native
-// program's recording of the same data.
+// program's recording of the same data (its --frame-hashes).
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { BuildDir, openPage, startBrowser, startServer } from './harness.mjs';
-import { nativeFrameHashes } from './native.mjs';
+import { nativeRecording } from './native.mjs';
 
 let server;
 let chromium;
@@ -22,11 +22,15 @@ after(async () => {
 });
 
 test('the whole show, frame for frame as the native program records it', { timeout: 600000 }, async () => {
-  const native = nativeFrameHashes(path.join(BuildDir, 'data'));
+  const native = nativeRecording(path.join(BuildDir, 'data'));
+  assert.equal(native.status, 1, native.err.join('\n'));
+  assert.ok(native.hashes.length > 1000, `the native recording has ${native.hashes.length} frames`);
+
   const { page, problems } = await openPage(chromium.browser, server.url + 'index.html#record');
   await page.waitForFunction(() => document.title.startsWith('recorded '), { timeout: 300000, polling: 250 });
   const record = await page.evaluate(() => window.zolviRecord);
   const timings = await page.evaluate(() => window.zolviTimings);
+  const stdout = await page.evaluate(() => window.zolviTranscript.out.slice());
   await page.close();
 
   assert.deepEqual(problems, []);
@@ -34,19 +38,15 @@ test('the whole show, frame for frame as the native program records it', { timeo
   assert.equal(record.failed, false);
   for (const hash of record.hashes) assert.match(hash, /^[0-9a-f]{64}$/);
 
-  const expected = await native;
-  assert.equal(record.frames, expected.length, 'as many refreshes as the native recording');
-  const first = record.hashes.findIndex((hash, i) => hash !== expected[i]);
+  assert.equal(record.frames, native.hashes.length, 'as many refreshes as the native recording');
+  const first = record.hashes.findIndex((hash, i) => hash !== native.hashes[i]);
   assert.equal(first, -1, `first different frame: refresh ${first}`);
 
-  // The console transcript: start-up, loading, the lines around the show.
-  const lines = record.console;
-  assert.equal(lines[0], 'Initializing MIDAS Sound System');
-  assert.equal(lines[1], 'Loading music');
-  assert.ok(lines.some((l) => /^Intensity-\.{32}-done$/.test(l)));
-  assert.deepEqual(lines.slice(-10), ['a', 'b', 'c', 'd', 'a', 'b', 'c', 'd', 'e',
-    '(the program ended with status 1)']);
+  // The console transcript is the native program's, line for line; the
+  // page adds the exit status.
+  assert.deepEqual(stdout, [...native.out, '(the program ended with status 1)']);
+  assert.ok(stdout.some((l) => /^Intensity-\.{32}-done$/.test(l)));
   const seconds = (timings.end - timings.start) / 1000;
   console.log(`recorded ${record.frames} frames (${(record.frames / 70).toFixed(1)} s of the show) ` +
-    `in ${seconds.toFixed(1)} s; loading phase ${timings.loadingMs.toFixed(0)} ms`);
+    `in ${seconds.toFixed(1)} s`);
 });
