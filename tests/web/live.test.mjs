@@ -1,8 +1,9 @@
 // The page played as a visitor plays it, in headless chromium: the show
-// starts on a click, the first frame reaches the canvas, the music plays in
-// the audio worklet and its rows follow the audio clock, a key ends the
-// show and the end panel shows the transcript; a bad file chosen by the
-// visitor gives the native program's own error, and the page stays usable.
+// starts on a click, the first frame of scene 1 reaches the canvas, the
+// music plays in the audio worklet and the cue flags follow its clock, a
+// key ends the show and the end panel shows the program's transcript; a
+// bad file chosen by the visitor gives the native program's own error, and
+// the page stays usable.
 import assert from 'node:assert/strict';
 import crypto from 'node:crypto';
 import fs from 'node:fs';
@@ -11,14 +12,16 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { BuildDir, openPage, startBrowser, startServer } from './harness.mjs';
-import { nativeConsole } from './native.mjs';
+import { nativeRecording } from './native.mjs';
 
 let server;
 let chromium;
+let native;
 
 before(async () => {
   server = await startServer();
   chromium = await startBrowser();
+  native = nativeRecording(path.join(BuildDir, 'data'));
 });
 
 after(async () => {
@@ -26,20 +29,20 @@ after(async () => {
   if (server) server.stop();
 });
 
-async function openReady(suffix = '') {
-  const opened = await openPage(chromium.browser, server.url + 'index.html' + suffix);
+async function openReady() {
+  const opened = await openPage(chromium.browser, server.url + 'index.html');
   await opened.page.waitForFunction(() => window.zolviTimings && window.zolviTimings.dataReady, { timeout: 30000 });
   return opened;
 }
 
-// Starts a run and waits for the end panel; the run's console lines.
+// Starts a run and waits for the end panel; the run's transcript.
 async function endedRun(page, start) {
   const before = await page.evaluate(() => window.zolviRunsEnded || 0);
   await start();
   await page.waitForFunction((n) => (window.zolviRunsEnded || 0) > n &&
     !document.getElementById('panel').hidden && document.getElementById('stage').hidden &&
     /Play again/.test(document.getElementById('start').textContent), { timeout: 60000 }, before);
-  return page.evaluate(() => window.zolviConsole.slice());
+  return page.evaluate(() => ({ out: window.zolviTranscript.out.slice(), err: window.zolviTranscript.err.slice() }));
 }
 
 // RGBA bytes read back from the canvas, turned into the frame's 5:6:5 words.
@@ -53,40 +56,58 @@ function canvasFingerprint(rgba) {
   return crypto.createHash('sha256').update(words).digest('hex');
 }
 
-test('the show plays live: first frame, music rows, a key ends it', { timeout: 120000 }, async () => {
-  // The first frame of scene 1 as a recording fingerprints it (refresh 1:
-  // refresh 0 ends before anything is presented).
-  const record = await openReady('#record');
-  await record.page.waitForFunction(() => window.zolviRecord, { timeout: 300000, polling: 250 });
-  const expectedFirst = await record.page.evaluate(() => window.zolviRecord.hashes[1]);
-  await record.page.close();
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+test('the show plays live: first frame, cues on the audio clock, a key ends it', { timeout: 120000 }, async () => {
+  assert.equal(native.status, 1, native.err.join('\n'));
   const { page, problems } = await openReady();
   const ended = endedRun(page, () => page.click('#start'));
+
+  // The first frame of scene 1, as the native recording has it at refresh
+  // 1 (refresh 0 shows the cleared screen).
   await page.waitForFunction(() => window.zolviFirstShown, { timeout: 30000 });
   const shown = await page.evaluate(() => Array.from(window.zolviFirstShown));
-  assert.equal(canvasFingerprint(shown), expectedFirst, 'the first frame on the canvas');
+  assert.equal(canvasFingerprint(shown), native.hashes[1], 'the first frame on the canvas');
 
-  // The rows heard follow the audio clock: as the clock runs on, the song
-  // moves on.
-  const sample = () => page.evaluate(() => {
-    const s = window.zolviMusic.status();
-    return { time: window.zolviMusic.live.context.currentTime, order: s.order, row: s.row };
-  });
-  const a = await sample();
-  await new Promise((r) => setTimeout(r, 1500));
-  const b = await sample();
-  await new Promise((r) => setTimeout(r, 1500));
-  const c = await sample();
+  // The cue flags come from the position heard on the audio clock: they
+  // move on while it runs, and hold while it is suspended.
+  const sample = () => page.evaluate(() => ({
+    time: window.zolviAudio.context.currentTime,
+    cues: window.zolviCues(),
+  }));
+  const place = (s) => s.cues.order * 256 + s.cues.row;
+  const samples = [await sample()];
+  for (let i = 0; i < 6; ++i) {
+    await sleep(500);
+    samples.push(await sample());
+  }
+  const [a, b, c] = [samples[0], samples[3], samples[6]];
   assert.ok(b.time > a.time + 1 && c.time > b.time + 1, 'the audio clock runs');
-  assert.ok(b.order * 256 + b.row > a.order * 256 + a.row, `the song moves on (${JSON.stringify([a, b])})`);
-  assert.ok(c.order * 256 + c.row > b.order * 256 + b.row, `the song moves on (${JSON.stringify([b, c])})`);
+  assert.ok(place(b) > place(a) && place(c) > place(b), `the cues move on (${JSON.stringify(samples)})`);
+
+  await page.evaluate(() => window.zolviAudio.context.suspend());
+  const held = await sample();
+  await sleep(1200);
+  const still = await sample();
+  assert.equal(still.time, held.time, 'the audio clock is suspended');
+  assert.deepEqual(still.cues, held.cues, 'the cues hold while the audio clock does');
+  await page.evaluate(() => window.zolviAudio.context.resume());
+  await sleep(1200);
+  const resumed = await sample();
+  assert.ok(place(resumed) > place(still), 'the cues move on with the clock again');
+
+  // The flags follow the place heard: the title comes in at order 2.
+  assert.equal(resumed.cues.flags.TitleIn, resumed.cues.order >= 2 ? 1 : 0, JSON.stringify(resumed));
+  await page.waitForFunction(() => window.zolviCues().order >= 2, { timeout: 20000, polling: 50 });
+  const title = await sample();
+  assert.equal(title.cues.flags.TitleIn, 1, JSON.stringify(title));
+  assert.equal(title.cues.flags.TitleFull, 0, JSON.stringify(title));
 
   await page.keyboard.press('x');
-  const lines = await ended;
-  assert.equal(lines[0], 'Initializing MIDAS Sound System');
-  assert.deepEqual(lines.slice(-10), ['a', 'b', 'c', 'd', 'a', 'b', 'c', 'd', 'e',
-    '(the program ended with status 1)']);
+  const transcript = await ended;
+  // Start-up, loading, and the lines around the show: the native program's.
+  assert.deepEqual(transcript.out, [...native.out, '(the program ended with status 1)']);
+  assert.deepEqual(transcript.err, []);
   assert.deepEqual(problems, []);
   await page.close();
 });
@@ -108,16 +129,17 @@ test('a damaged or wrong file gives the native program\'s error; the page stays 
     try {
       for (const f of fs.readdirSync(standIns)) fs.copyFileSync(path.join(standIns, f), path.join(dir, f));
       for (const [name, bytes] of Object.entries(c.files)) fs.writeFileSync(path.join(dir, name), bytes);
-      const native = nativeConsole(dir);
-      assert.notEqual(native.status, 1, `${c.name}: the native program fails`);
+      const expected = nativeRecording(dir);
+      assert.notEqual(expected.status, 1, `${c.name}: the native program fails`);
 
       await page.evaluate((files) => {
         const entries = {};
         for (const [name, bytes] of Object.entries(files)) entries[name] = new Uint8Array(bytes);
         window.zolviChooseFiles(entries);
       }, Object.fromEntries(Object.entries(c.files).map(([n, b]) => [n, Array.from(b)])));
-      const lines = await endedRun(page, () => page.click('#start'));
-      assert.deepEqual(lines, [...native.lines, `(the program ended with status ${native.status})`], c.name);
+      const transcript = await endedRun(page, () => page.click('#start'));
+      assert.deepEqual(transcript.out, [...expected.out, `(the program ended with status ${expected.status})`], c.name);
+      assert.deepEqual(transcript.err, expected.err.map((l) => l.replaceAll(dir, '/data')), c.name);
       await page.click('#clear-files');
     } finally {
       fs.rmSync(dir, { recursive: true, force: true });
@@ -127,8 +149,8 @@ test('a damaged or wrong file gives the native program\'s error; the page stays 
   const again = endedRun(page, () => page.click('#start'));
   await page.waitForFunction(() => window.zolviFirstShown, { timeout: 30000 });
   await page.keyboard.press('x');
-  const lines = await again;
-  assert.equal(lines[lines.length - 1], '(the program ended with status 1)');
+  const transcript = await again;
+  assert.equal(transcript.out[transcript.out.length - 1], '(the program ended with status 1)');
   assert.deepEqual(problems, []);
   await page.close();
 });
