@@ -37,7 +37,7 @@ for fuzzer in build-fuzz/fuzzers/*; do
   rm -rf "$work"
 done
 echo "== web build and headless-browser tests"
-./scripts/web.sh --build-only >/dev/null
+ZOLVI_WERROR=ON ./scripts/web.sh --build-only >/dev/null
 node --test --test-concurrency=1 tests/web/
 
 echo "== all tests passed"

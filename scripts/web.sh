@@ -48,7 +48,9 @@ fi
 # Debian's emscripten finds its JavaScript helpers (acorn) among Debian's
 # node modules, which a node from elsewhere does not search by itself.
 export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
-emcmake cmake -S . -B build-web -DZOLVI_WEB=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
+# ZOLVI_WERROR=ON (as scripts/test.sh sets it) makes warnings errors here too.
+emcmake cmake -S . -B build-web -DZOLVI_WEB=ON -DCMAKE_BUILD_TYPE=Release \
+  -DZOLVI_WERROR="${ZOLVI_WERROR:-OFF}" >/dev/null
 cmake --build build-web -j"$JOBS"
 
 if [ "$build_only" -eq 1 ]; then

@@ -194,6 +194,10 @@ async function runProgram(host, args) {
       return {};
     },
   });
+  // The program's memory as it grows (the page's benchmark reads it).
+  Object.defineProperty(window.zolviMemory, 'program', {
+    get: () => instance.HEAPU8.length, enumerable: true, configurable: true,
+  });
   instance.FS.mkdir('/data');
   for (const name of DataFiles) {
     const bytes = ownFiles.get(name) || standIns.get(name);
@@ -272,7 +276,6 @@ async function startShow() {
     const args = ['--data', '/data'];
     if (Recording) args.push('--capture', '/dev/null', '--frame-hashes', HashFile);
     ({ status, instance } = await runProgram(makeHost(lib, audio), args));
-    window.zolviMemory.program = instance.HEAPU8.length;
   } catch (e) {
     failure = e;
     say('The program stopped: ' + (e && e.message ? e.message : String(e)), true);

@@ -38,7 +38,7 @@ try {
     for (const f of files.sort()) console.log(`  ${f}`);
     console.log(`page opened to first frame of scene 1: ${t.firstFrame.toFixed(0)} ms on the page's clock ` +
       `(${wallToFirst.toFixed(0)} ms here, click included); click to first frame ` +
-      `${(t.firstFrame - t.start).toFixed(0)} ms; loading phase ${t.loadingMs === undefined ? '?' : t.loadingMs.toFixed(0)} ms`);
+      `${(t.firstFrame - t.start).toFixed(0)} ms (loading phase included)`);
     console.log(`memory: program ${(memory.program / 1048576).toFixed(0)} MiB, libopenmpt on the page ` +
       `${(memory.music / 1048576).toFixed(0)} MiB (wasm), JS heap ${(metrics.JSHeapUsedSize / 1048576).toFixed(1)} MiB`);
     await page.close();

@@ -85,7 +85,8 @@ void CBrowserDisplay::WaitForRefresh() {
     return;
   }
   const std::uint64_t next = CurrentRefresh() + 1;
-  const double startMs = EpochMs + static_cast<double>(RefreshStartNs(next, Settings.RefreshRate)) / 1e6;
+  const double startMs =
+      EpochMs + static_cast<double>(RefreshStartNs(next, Settings.RefreshRate)) / 1e6;
   for (;;) {
     const double left = startMs - emscripten_get_now();
     if (left <= 0) break;

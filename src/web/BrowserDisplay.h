@@ -51,8 +51,8 @@ class CBrowserDisplay final : public CDisplayBackend {
   std::array<Pixel16, FramePixels> Screen{};
   bool Open = false;
   bool Key = false;
-  double EpochMs = 0;               // live: when refresh 0 began
-  std::uint64_t RefreshesRun = 0;   // live: the last refresh whose OnRefresh ran
-  std::uint64_t TurnRefresh = 0;    // live: the refresh in which the page last had a turn
-  std::uint64_t Refreshes = 0;      // virtual time: refreshes passed
+  double EpochMs = 0;              // live: when refresh 0 began
+  std::uint64_t RefreshesRun = 0;  // live: the last refresh whose OnRefresh ran
+  std::uint64_t TurnRefresh = 0;   // live: the refresh in which the page last had a turn
+  std::uint64_t Refreshes = 0;     // virtual time: refreshes passed
 };

@@ -121,8 +121,8 @@ int32_t openmpt_module_get_current_row(openmpt_module* mod) {
   return zolvi_openmpt_current(Address(mod), 2);
 }
 
-size_t openmpt_module_read_interleaved_stereo(openmpt_module* mod, int32_t samplerate,
-                                              size_t count, int16_t* interleaved_stereo) {
+size_t openmpt_module_read_interleaved_stereo(openmpt_module* mod, int32_t samplerate, size_t count,
+                                              int16_t* interleaved_stereo) {
   return zolvi_openmpt_read_stereo(Address(mod), samplerate, count, interleaved_stereo);
 }
 

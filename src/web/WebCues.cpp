@@ -12,10 +12,9 @@ namespace {
 
 // In the order the page names them (web/zolvi-page.js).
 const std::atomic<std::int32_t>* const Flags[] = {
-    &CueTitleIn,     &CueTitlePulse, &CueTitleHold,   &CueTitleFull,   &CueSpriteFade,
-    &CueCredits,     &CueSpriteEnter, &CueSpriteDim1, &CueSpriteDim2,  &CueSpriteDim3,
-    &CueSpriteLeave, &CueBoyLeave,   &CueScrollerEnd, &CueBlurEnd,     &CueRingsEnd,
-    &CueMorphEnd,
+    &CueTitleIn,     &CueTitlePulse, &CueTitleHold,  &CueTitleFull,  &CueSpriteFade,  &CueCredits,
+    &CueSpriteEnter, &CueSpriteDim1, &CueSpriteDim2, &CueSpriteDim3, &CueSpriteLeave, &CueBoyLeave,
+    &CueScrollerEnd, &CueBlurEnd,    &CueRingsEnd,   &CueMorphEnd,
 };
 
 }  // namespace
