@@ -2,7 +2,8 @@
 // canvas, the keys, the data (the stand-ins served beside the page, and the
 // visitor's own files), and the program's runs. Each run is a fresh
 // instance of the program, whose main routine gets a command line as on
-// the desktop: live, `zolvi --data /data`; in recording mode
+// the desktop: live, `zolvi --data /data` (index.html#nosound adds
+// `--nosound`); in recording mode
 // (index.html#record), `--capture /dev/null --frame-hashes FILE` as well,
 // which runs the show on its own clock with no sound and keeps the
 // fingerprint of every refresh's frame.
@@ -16,6 +17,9 @@ const DataFiles = [
 const Recording = location.hash === '#record';
 // The benchmark: loading, tables and every scene's frame timed, no show.
 const Benchmark = location.hash === '#bench';
+// The show without sound (--nosound): the music still steers it, on the
+// page's clock.
+const Silent = location.hash === '#nosound';
 const HashFile = '/frame-hashes.txt';
 
 // The names of the cue flags, in the order of src/web/WebCues.cpp.
@@ -249,7 +253,7 @@ async function startShow() {
   framesPresented = 0;
   // The audio context must be made in the click or key that starts the show.
   let context = null;
-  if (!Recording && !Benchmark) {
+  if (!Recording && !Benchmark && !Silent) {
     try {
       context = new AudioContext();
     } catch {
@@ -275,6 +279,7 @@ async function startShow() {
     window.zolviTimings.start = performance.now();
     const args = ['--data', '/data'];
     if (Recording) args.push('--capture', '/dev/null', '--frame-hashes', HashFile);
+    if (Silent) args.push('--nosound');
     ({ status, instance } = await runProgram(makeHost(lib, audio), args));
   } catch (e) {
     failure = e;

@@ -29,8 +29,8 @@ after(async () => {
   if (server) server.stop();
 });
 
-async function openReady() {
-  const opened = await openPage(chromium.browser, server.url + 'index.html');
+async function openReady(hash = '') {
+  const opened = await openPage(chromium.browser, server.url + 'index.html' + hash);
   await opened.page.waitForFunction(() => window.zolviTimings && window.zolviTimings.dataReady, { timeout: 30000 });
   return opened;
 }
@@ -106,6 +106,28 @@ test('the show plays live: first frame, cues on the audio clock, a key ends it',
   await page.keyboard.press('x');
   const transcript = await ended;
   // Start-up, loading, and the lines around the show: the native program's.
+  assert.deepEqual(transcript.out, [...native.out, '(the program ended with status 1)']);
+  assert.deepEqual(transcript.err, []);
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
+// Without sound (index.html#nosound) the kit's player renders the music on
+// the page's clock, through the page's libopenmpt, and the cues follow it.
+test('without sound the music still steers the show', { timeout: 60000 }, async () => {
+  const { page, problems } = await openReady('#nosound');
+  const ended = endedRun(page, () => page.click('#start'));
+  await page.waitForFunction(() => window.zolviFirstShown, { timeout: 30000 });
+  const shown = await page.evaluate(() => Array.from(window.zolviFirstShown));
+  assert.equal(canvasFingerprint(shown), native.hashes[1], 'the first frame on the canvas');
+  const first = await page.evaluate(() => window.zolviCues());
+  await sleep(1500);
+  const later = await page.evaluate(() => window.zolviCues());
+  assert.equal(await page.evaluate(() => window.zolviAudio), null, 'no audio on the page');
+  const rows = (later.order - first.order) * 128 + later.row - first.row;
+  assert.ok(rows > 20, `the music moves on in real time (${JSON.stringify([first, later])})`);
+  await page.keyboard.press('x');
+  const transcript = await ended;
   assert.deepEqual(transcript.out, [...native.out, '(the program ended with status 1)']);
   assert.deepEqual(transcript.err, []);
   assert.deepEqual(problems, []);
