@@ -25,7 +25,9 @@ int CPackArchive::Open(const char* path) {
   if (!path) return 0;
   Close();
   Created = 0;
-  FileHandle file(std::fopen(path, "r+b"));
+  // Only a regular file: a pipe or a device would block the reads or never
+  // end, and is refused without being waited on.
+  FileHandle file = OpenRegularForUpdate(path);
   if (!file && errno == ENOENT) {
     // Only a file that does not exist is created: nothing is ever truncated.
     file = CreateExclusive(path);

@@ -33,25 +33,52 @@ void SyncDirectoryOf(const std::string& path) {
   ::close(fd);
 }
 
-}  // namespace
-
-FileHandle OpenRegularForReading(const char* path) {
-  if (!path) return nullptr;
-  // Not blocking on the open itself, which a pipe without a writer would.
-  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return nullptr;
+// Opens without blocking (which a pipe without a writer, or a device, would
+// do) and keeps the descriptor only for a regular file, then makes it
+// blocking again for plain reads and writes.
+int OpenRegular(const char* path, int access) {
+  if (!path) {
+    errno = EINVAL;
+    return -1;
+  }
+  const int fd = ::open(path, access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return -1;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    errno = EINVAL;
-    return nullptr;
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    return -1;
   }
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
     ::close(fd);
-    return nullptr;
+    return -1;
   }
-  return StreamOver(fd, "rb");
+  return fd;
+}
+
+}  // namespace
+
+FileHandle OpenRegularForReading(const char* path) {
+  const int fd = OpenRegular(path, O_RDONLY);
+  return fd < 0 ? nullptr : StreamOver(fd, "rb");
+}
+
+FileHandle OpenRegularForUpdate(const char* path) {
+  // A directory cannot be opened for writing at all (EISDIR); for a pipe or
+  // a device the open itself must not block, which OpenRegular sees to.
+  const int fd = OpenRegular(path, O_RDWR);
+  return fd < 0 ? nullptr : StreamOver(fd, "r+b");
+}
+
+const char* NonRegularFileKind(const char* path) {
+  struct stat st {};
+  if (!path || ::stat(path, &st) != 0 || S_ISREG(st.st_mode)) return "";
+  if (S_ISDIR(st.st_mode)) return "a directory";
+  if (S_ISFIFO(st.st_mode)) return "a named pipe";
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "a device";
+  if (S_ISSOCK(st.st_mode)) return "a socket";
+  return "not a regular file";
 }
 
 FileHandle CreateExclusive(const char* path, unsigned permissions) {
