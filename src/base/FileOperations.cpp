@@ -55,7 +55,7 @@ FileHandle OpenRegular(const char* path, int access, const char* mode) {
     return nullptr;
   }
   // Not blocking on the open itself, which a pipe without a writer would.
-  const int fd = ::open(path, access | O_NONBLOCK | O_CLOEXEC);
+  const int fd = ::open(path, access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return nullptr;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -231,6 +231,16 @@ bool LockExclusive(int fd, int wait, const std::function<void()>& beforeWaiting,
 FileHandle OpenRegularForReading(const char* path) { return OpenRegular(path, O_RDONLY, "rb"); }
 
 FileHandle OpenRegularForUpdate(const char* path) { return OpenRegular(path, O_RDWR, "r+b"); }
+
+const char* NonRegularFileKind(const char* path) {
+  struct stat st {};
+  if (!path || ::stat(path, &st) != 0 || S_ISREG(st.st_mode)) return "";
+  if (S_ISDIR(st.st_mode)) return "a directory";
+  if (S_ISFIFO(st.st_mode)) return "a named pipe";
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "a device";
+  if (S_ISSOCK(st.st_mode)) return "a socket";
+  return "not a regular file";
+}
 
 FileHandle CreateExclusive(const char* path, unsigned permissions) {
   if (!path) return nullptr;

@@ -15,10 +15,18 @@
 
 // An existing regular file (links followed), for reading bytes as stored.
 // Null when it is missing, cannot be read, or is something else: a
-// directory, a device or a pipe, which could block the caller or never end.
+// directory, a device or a pipe, which could block the caller or never end
+// (errno EISDIR for a directory, EINVAL for the others).
 FileHandle OpenRegularForReading(const char* path);
-// The same, open for reading and writing.
+// The same for reading and writing ("r+b"): null with errno ENOENT when
+// nothing is there, EACCES or EROFS when it cannot be written, and EISDIR or
+// EINVAL for what is no regular file. Never blocks on the open.
 FileHandle OpenRegularForUpdate(const char* path);
+
+// What is at `path` when it is there but no regular file (links followed):
+// "a directory", "a named pipe", "a device", "a socket"; empty for a regular
+// file or when nothing is there.
+const char* NonRegularFileKind(const char* path);
 
 // A new file, open for reading and writing, made only when nothing of that
 // name exists: an existing file is never truncated. Null otherwise.

@@ -38,7 +38,9 @@ struct SceneEntry {
 
 // Runs scenes[first] to scenes[count - 1], one after the other, each loop to
 // its end as its entry says. Frames are presented from OutputFrame onto the
-// Screen.
-void RunSceneSequence(const SceneEntry* scenes, int count, int first = 0);
+// Screen. `entering` (may be null) hears of each scene, numbered from 1,
+// before it starts.
+void RunSceneSequence(const SceneEntry* scenes, int count, int first = 0,
+                      void (*entering)(int scene) = nullptr);
 // One scene's loop; the number of frames it presented.
 int RunScene(const SceneEntry& scene);

@@ -353,6 +353,23 @@ std::size_t FilesIn(const std::filesystem::path& dir) {
   return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir), {}));
 }
 
+// A pipe, a device or a directory under the pack's name is refused at once:
+// reading a pipe would wait for ever, and nothing is created in its place.
+TEST_F(PackArchiveTest, AnythingButARegularFileIsRefusedWithoutWaiting) {
+  std::filesystem::create_directory(Dir / "folder.pm");
+  ASSERT_EQ(mkfifo((Dir / "pipe.pm").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", Dir / "device.pm");
+  for (const char* name : {"folder.pm", "pipe.pm", "device.pm"}) {
+    const ChildResult r = RunInChild([&] {
+      alarm(10);  // a wait on the pipe ends the child instead of the test
+      CPackArchive pack;
+      return pack.Open((Dir / name).c_str()) == 0 && !pack.IsOpen() ? 0 : 1;
+    });
+    EXPECT_EQ(r.Status, 0) << name;
+  }
+  EXPECT_EQ(FilesIn(Dir.Path()), 3u);
+}
+
 TEST_F(PackArchiveTest, AFileThatCannotBeWrittenOpensReadOnly) {
   const Bytes valid = TwoEntryArchive(Dir);
   WriteBytes(PackPath(), valid);

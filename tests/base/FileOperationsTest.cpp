@@ -59,6 +59,43 @@ TEST(FileOperations, OnlyRegularFilesOpenForReading) {
   EXPECT_EQ(ReadFile(dir / "plain"), "Bytes\r\n\x1a");
 }
 
+// For update as for reading: only a regular file, never a wait on a pipe
+// or a device, and an errno that tells the cases apart.
+TEST(FileOperations, OnlyRegularFilesOpenForUpdate) {
+  const CTempDir dir;
+  ASSERT_TRUE(WriteFile(dir / "plain", "bytes"));
+  fs::create_symlink(dir / "plain", dir / "link");
+  fs::create_directory(dir / "folder");
+  ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", dir / "device");
+
+  for (const char* name : {"plain", "link"}) {
+    const FileHandle file = OpenRegularForUpdate((dir / name).c_str());
+    ASSERT_TRUE(file) << name;
+    EXPECT_EQ(Rest(file.get()).substr(0, 5), "bytes") << name;
+    EXPECT_GE(std::fputs("!", file.get()), 0) << name;
+  }
+  EXPECT_EQ(ReadFile(dir / "plain"), "bytes!!");
+  EXPECT_STREQ(NonRegularFileKind((dir / "link").c_str()), "");
+  const struct {
+    const char* Name;
+    int Errno;
+    const char* Kind;
+  } refused[] = {{"folder", EISDIR, "a directory"},
+                 {"pipe", EINVAL, "a named pipe"},
+                 {"device", EINVAL, "a device"},
+                 {"missing", ENOENT, ""}};
+  for (const auto& r : refused) {
+    errno = 0;
+    EXPECT_FALSE(OpenRegularForUpdate((dir / r.Name).c_str())) << r.Name;
+    EXPECT_EQ(errno, r.Errno) << r.Name;
+    errno = 0;
+    EXPECT_FALSE(OpenRegularForReading((dir / r.Name).c_str())) << r.Name;
+    EXPECT_EQ(errno, r.Errno) << r.Name;
+    EXPECT_STREQ(NonRegularFileKind((dir / r.Name).c_str()), r.Kind) << r.Name;
+  }
+}
+
 TEST(FileOperations, CreateExclusiveNeverTouchesAnExistingFile) {
   const CTempDir dir;
   const std::string path = dir / "new";

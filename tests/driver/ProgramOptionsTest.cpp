@@ -28,7 +28,7 @@ TEST(ProgramOptions, EveryOptionInBothSpellings) {
   std::string error;
   ASSERT_EQ(Parse({"--data", "d", "--setup", "--nosound", "--refresh=59.94", "--unpaced",
                    "--square-pixels", "--scale", "4", "--fullscreen", "--capture=x.mkv", "--from",
-                   "7", "--key-at", "9"},
+                   "7", "--key-at", "9", "--max-length", "1:30"},
                   o, error),
             1)
       << error;
@@ -39,6 +39,10 @@ TEST(ProgramOptions, EveryOptionInBothSpellings) {
   EXPECT_EQ(o.CapturePath, "x.mkv");
   EXPECT_EQ(o.FromScene, 7);
   EXPECT_EQ(o.KeyAtRefresh, 9);
+  EXPECT_EQ(o.MaxLengthMs, 90000u);
+  ProgramOptions m;
+  ASSERT_EQ(Parse({"--max-length=2.5", "--capture", "x.mkv"}, m, error), 1) << error;
+  EXPECT_EQ(m.MaxLengthMs, 2500u);
   ProgramOptions d;
   ASSERT_EQ(Parse({"--refresh", "display"}, d, error), 1);
   EXPECT_TRUE(d.RefreshFromDisplay);
@@ -61,6 +65,9 @@ TEST(ProgramOptions, BadCommandLinesSayWhatIsWrong) {
       {{"--setup=yes"}, "takes no value"},
       {{"--help=all"}, "takes no value"},
       {{"--key-at", "5"}, "only with --capture"},
+      {{"--max-length", "90"}, "--max-length works only with --capture"},
+      {{"--capture", "x.mkv", "--max-length", "0"}, "--max-length: "},
+      {{"--capture", "x.mkv", "--max-length", "soon"}, "--max-length: 'soon'"},
       {{"--capture", "x.mp4", "--refresh", "display"}, "no monitor"},
   };
   for (const auto& [args, message] : cases) {

@@ -1,4 +1,5 @@
 #include "KitTestSupport.h"
+#include "XmWriter.h"
 
 #include <cstdint>
 #include <vector>
@@ -125,6 +126,66 @@ TEST_F(VirtualTime, SongWrapsToItsRestartPosition) {
     }
   }
   EXPECT_TRUE(wrapped);
+}
+
+// A song that wraps onto the order it ends in never shows the order going
+// back: its rows going back are the wrap, and are counted as one.
+TEST_F(VirtualTime, ASongOfOneOrderCountsItsWraps) {
+  XmFixtureOptions one;
+  one.Patterns = 1;
+  one.Rows = 32;
+  one.Orders = {0};
+  one.Speed = 1;  // 20 ms rows: a round in 0.64 s
+  Run(one, 140);
+  std::uint32_t wraps = 0;
+  for (std::size_t i = 1; i < Calls.size(); ++i) {
+    EXPECT_EQ(Calls[i].Position, 0u);
+    if (Calls[i].Row < Calls[i - 1].Row) {
+      ++wraps;
+      EXPECT_EQ(Calls[i].Loops, Calls[i - 1].Loops + 1) << "refresh " << i;
+    } else {
+      EXPECT_EQ(Calls[i].Loops, Calls[i - 1].Loops) << "refresh " << i;
+    }
+  }
+  EXPECT_GE(wraps, 2u);
+}
+
+// A pattern loop (E6x) sends the rows of one order back on purpose: that
+// is no wrap of the song. Order 0 plays rows 4 to 12 three times; order 1
+// is plain, and the song wraps from it back to order 0.
+TEST_F(VirtualTime, APatternLoopIsNoWrap) {
+  datagen::XmModule song;
+  song.Channels = 2;
+  song.Speed = 1;
+  song.Tempo = 255;
+  song.Orders = {0, 1};
+  song.Patterns.assign(2, datagen::XmPattern(32, 2));
+  song.Patterns[0].At(4, 1) = {0, 0, 0, 0x0E, 0x60};
+  song.Patterns[0].At(12, 1) = {0, 0, 0, 0x0E, 0x62};
+  const std::string path = WriteModule();
+  ASSERT_TRUE(WriteBytes(path, datagen::WriteXm(song)));
+  StartVirtual();
+  KitSetAudioSink(&Sink, nullptr);
+  ASSERT_EQ(KitSetTimerCallbacks(KitGetRefreshRate(), 1, &Callback, nullptr, nullptr), 1);
+  KitModule* module = KitLoadModule(path.c_str());
+  ASSERT_NE(module, nullptr);
+  PlayHandle = KitPlayModule(module, 1);
+  ASSERT_GE(PlayHandle, 1);
+  for (int i = 0; i < 140; ++i) KitAdvanceRefresh();
+  int loopsBack = 0, wraps = 0;
+  for (std::size_t i = 1; i < Calls.size(); ++i) {
+    const Heard& now = Calls[i];
+    const Heard& before = Calls[i - 1];
+    if (now.Position < before.Position) {
+      ++wraps;
+      EXPECT_EQ(now.Loops, before.Loops + 1) << "refresh " << i;
+    } else {
+      if (now.Position == before.Position && now.Row < before.Row) ++loopsBack;
+      EXPECT_EQ(now.Loops, before.Loops) << "refresh " << i;
+    }
+  }
+  EXPECT_GE(loopsBack, 2);
+  EXPECT_GE(wraps, 1);
 }
 
 TEST_F(VirtualTime, CallbackRunsBeforePlaybackWithNothingPlaying) {

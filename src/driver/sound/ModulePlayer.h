@@ -4,7 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
+#include "driver/SongReach.h"
 #include "driver/sound/PlayPosition.h"
 
 struct openmpt_module;
@@ -19,6 +21,10 @@ class CModulePlayer {
   CModulePlayer& operator=(const CModulePlayer&) = delete;
 
   int OrderCount() const;
+  // The song as the player walks it: each order's pattern and each
+  // pattern's rows as the player has them, and the restart position from
+  // the XM header (0 when the header does not give one).
+  const SongLayout& Layout() const { return Song; }
   // Rewinds to row 0 of the given order and clears the loop count. A looped
   // song wraps to its restart position at the end; otherwise it falls silent.
   void Start(int order, bool loop);
@@ -28,7 +34,14 @@ class CModulePlayer {
 
  private:
   explicit CModulePlayer(openmpt_module* module) : Module(module) {}
+  void ReadLayout(const unsigned char* data, std::size_t size);
+  bool PatternLoopsBack(std::int32_t pattern);
+
   openmpt_module* Module;
+  SongLayout Song;
+  // Per pattern: -1 not yet looked at, 0 no pattern loop in it, 1 one.
+  std::vector<signed char> LoopsInPattern;
   std::int32_t LastOrder = 0;
+  std::int32_t LastRow = 0;
   std::uint32_t Loops = 0;
 };

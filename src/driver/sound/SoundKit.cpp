@@ -1,5 +1,7 @@
 #include "driver/sound/SoundKit.h"
 
+#include "base/FileOperations.h"
+#include "driver/SongReach.h"
 #include "driver/sound/KitErrors.h"
 #include "driver/sound/ModulePlayer.h"
 #include "driver/sound/PeriodSplitter.h"
@@ -130,11 +132,12 @@ void ReleasePlatform() {
   kit.OutputPlatform = nullptr;
 }
 
-// Reads a whole file; a kit error code on failure.
+// Reads a whole file; a kit error code on failure. Only a regular file: a
+// pipe would block the read, a device never end it.
 int ReadModuleFile(const char* fileName, std::vector<unsigned char>& bytes) {
-  std::FILE* file = std::fopen(fileName, "rb");
-  if (!file) return KitFileOpenError(errno);
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(file, &std::fclose);
+  const FileHandle handle = OpenRegularForReading(fileName);
+  if (!handle) return KitFileOpenError(errno);
+  std::FILE* file = handle.get();
   unsigned char block[65536];
   for (;;) {
     std::size_t got = std::fread(block, 1, sizeof block, file);
@@ -246,6 +249,12 @@ KitModule* KitLoadModule(const char* fileName) {
   module->Player = std::move(player);
   kit.Modules.push_back(std::move(module));
   return kit.Modules.back().get();
+}
+
+int KitGetSongLayout(KitModule* module, SongLayout* layout) {
+  if (!layout || !FindModule(module)) return Fail(KitErrInvalidArguments);
+  *layout = module->Player->Layout();
+  return 1;
 }
 
 int KitSetTimerCallbacks(std::uint32_t rate, int /*displaySync*/, KitCallback before,

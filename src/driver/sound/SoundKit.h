@@ -12,6 +12,7 @@
 #include <cstdint>
 
 class CSoundPlatform;
+struct SongLayout;  // driver/SongReach.h
 
 struct KitModule;  // a loaded module, owned by the kit until KitFreeModule
 
@@ -60,7 +61,14 @@ std::uint32_t KitGetRefreshRate();  // mHz, 0 when not known
 // Opens the chosen output. When the system default cannot be opened the
 // kit says so in one line on stderr and plays without sound, in real time.
 int KitInit();
-KitModule* KitLoadModule(const char* fileName);  // XM only; null on failure
+// XM only; null on failure. Only a regular file is read (links followed): a
+// directory, a pipe or a device is refused at once ("Invalid path" for a
+// directory, "Unable to open file" for the others).
+KitModule* KitLoadModule(const char* fileName);
+// The loaded module's song as its player walks it: each order's pattern,
+// each pattern's rows, the order it loops back to. 0 for a module the kit
+// does not hold.
+int KitGetSongLayout(KitModule* module, SongLayout* layout);
 // Starts the timer thread (not in virtual time, nor when the platform runs
 // the timer): `before`, then `at`, then `after` (each may be null) once per
 // period of `rate` mHz, just before each refresh of the program's retrace
