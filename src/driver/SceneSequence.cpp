@@ -36,3 +36,9 @@ int RunScene(const SceneEntry& scene) {
 void RunSceneSequence(const SceneEntry* scenes, int count, int first) {
   for (int i = first < 0 ? 0 : first; i < count; ++i) RunScene(scenes[i]);
 }
+
+void RehearseSceneSequence(const SceneEntry* scenes, int count, void (*onRefresh)()) {
+  BeginRehearsal(onRefresh);
+  RunSceneSequence(scenes, count, 0);
+  EndRehearsal();
+}

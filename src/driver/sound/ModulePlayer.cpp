@@ -17,7 +17,7 @@ bool IsXm(openmpt_module* module) {
 }  // namespace
 
 int CModulePlayer::Load(const unsigned char* data, std::size_t size,
-                        std::unique_ptr<CModulePlayer>& out) {
+                        std::unique_ptr<CModulePlayer>& out, bool xmOnly) {
   out.reset();
   if (!data || size == 0) return KitErrInvalidModule;
   int error = 0;
@@ -26,7 +26,7 @@ int CModulePlayer::Load(const unsigned char* data, std::size_t size,
                                                               nullptr, &error, nullptr, nullptr);
   if (!module)
     return error == OPENMPT_ERROR_OUT_OF_MEMORY ? KitErrOutOfMemory : KitErrInvalidModule;
-  if (!IsXm(module)) {
+  if (xmOnly && !IsXm(module)) {
     openmpt_module_destroy(module);
     return KitErrInvalidModule;
   }
@@ -45,6 +45,20 @@ int CModulePlayer::Load(const unsigned char* data, std::size_t size,
 CModulePlayer::~CModulePlayer() { openmpt_module_destroy(Module); }
 
 int CModulePlayer::OrderCount() const { return openmpt_module_get_num_orders(Module); }
+
+std::vector<std::uint32_t> CModulePlayer::OrderRows() const {
+  // The order list's marker entries, as the library hands them out.
+  constexpr std::int32_t EndOfSong = 0xFFFF;
+  std::vector<std::uint32_t> rows;
+  const std::int32_t orders = openmpt_module_get_num_orders(Module);
+  for (std::int32_t order = 0; order < orders; ++order) {
+    const std::int32_t pattern = openmpt_module_get_order_pattern(Module, order);
+    if (pattern == EndOfSong) break;
+    const std::int32_t count = openmpt_module_get_pattern_num_rows(Module, pattern);
+    rows.push_back(count > 0 ? static_cast<std::uint32_t>(count) : 0u);
+  }
+  return rows;
+}
 
 void CModulePlayer::Start(int order, bool loop) {
   openmpt_module_set_repeat_count(Module, loop ? -1 : 0);

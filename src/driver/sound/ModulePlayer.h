@@ -1,9 +1,10 @@
 #pragma once
-// One loaded XM module and its playback state: rendering, position and the
+// One loaded module and its playback state: rendering, position and the
 // number of times the song has wrapped around to its restart position.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "driver/sound/PlayPosition.h"
 
@@ -11,14 +12,21 @@ struct openmpt_module;
 
 class CModulePlayer {
  public:
-  // Parses an XM file held in memory. Returns a kit error code (0 on
-  // success); only XM modules are accepted.
-  static int Load(const unsigned char* data, std::size_t size, std::unique_ptr<CModulePlayer>& out);
+  // Parses a module file held in memory. Returns a kit error code (0 on
+  // success). With `xmOnly` only XM modules are accepted; without, any
+  // format the module library reads (MOD, S3M, IT, ...).
+  static int Load(const unsigned char* data, std::size_t size, std::unique_ptr<CModulePlayer>& out,
+                  bool xmOnly = true);
   ~CModulePlayer();
   CModulePlayer(const CModulePlayer&) = delete;
   CModulePlayer& operator=(const CModulePlayer&) = delete;
 
   int OrderCount() const;
+  // The rows of the pattern each order plays, in order-list order, up to
+  // the end of the song (an end-of-song marker or the last order); 0 for an
+  // order that plays no pattern (a skip marker, a pattern the module does
+  // not hold).
+  std::vector<std::uint32_t> OrderRows() const;
   // Rewinds to row 0 of the given order and clears the loop count. A looped
   // song wraps to its restart position at the end; otherwise it falls silent.
   void Start(int order, bool loop);
