@@ -5,11 +5,13 @@
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "base/ProcessExit.h"
 #include "display/Display.h"
 #include "driver/Buffers.h"
 #include "driver/ConsoleKey.h"
+#include "driver/CueFit.h"
 #include "driver/CueFlags.h"
 #include "driver/PlatformSetup.h"
 #include "driver/ProgramOptions.h"
@@ -80,11 +82,18 @@ int RunShow(const ProgramOptions& options) {
   if (!KitInit()) return KitErrorPath();
   SetProcessExitHook(CloseKitBeforeExit);
   Say("Loading music");
-  ModuleHandle = KitLoadModule("inzolvi.xm");
+  const bool ownMusic = !options.MusicPath.empty();
+  ModuleHandle = KitLoadModule(ownMusic ? options.MusicPath.c_str() : "inzolvi.xm");
   if (ModuleHandle == nullptr) {
     const int status = KitErrorPath();
-    HintAtTheDataDirectory("inzolvi.xm");
+    if (!ownMusic) HintAtTheDataDirectory("inzolvi.xm");
     return status;
+  }
+  if (options.FitCues) {
+    std::vector<std::uint32_t> orderRows;
+    if (!KitGetOrderRows(ModuleHandle, orderRows)) return KitErrorPath();
+    FitCuesToSong(orderRows);
+    SetMusicPlaceMap(FittedMusicPlace);
   }
 
   LoadAndPrecalculate();
@@ -106,6 +115,13 @@ int RunShow(const ProgramOptions& options) {
   Say("c");
   Say("d");
 
+  // A later start: the scenes before it run first, unseen and unheard, so
+  // that it begins with what they leave behind (their variables, the
+  // buffers, the music's place to the sample) as in a whole run.
+  if (options.FromScene > 1) {
+    RehearseSceneSequence(ShowScenes, options.FromScene - 1, KitRehearseRefresh);
+    if (!KitEndRehearsal()) return KitErrorPath();
+  }
   RunSceneSequence(ShowScenes, SceneCount, options.FromScene - 1);
 
   Say("a");
@@ -121,6 +137,16 @@ int RunShow(const ProgramOptions& options) {
   Screen = nullptr;
   FreeShutdownBuffers();
   return 1;
+}
+
+// A relative path made absolute from the current directory; false when
+// that cannot be told.
+bool FromStartingDirectory(std::string& path) {
+  if (path[0] == '/') return true;
+  char cwd[4096];
+  if (getcwd(cwd, sizeof cwd) == nullptr) return false;
+  path = std::string(cwd) + "/" + path;
+  return true;
 }
 
 int BadCommandLine(const std::string& error) {
@@ -153,13 +179,19 @@ int main(int argc, char** argv) {
       options.CapturePath = std::string(cwd) + "/" + options.CapturePath;
     }
   }
+  // So is the music the user names, not from the data directory.
+  if (!options.MusicPath.empty() && !FromStartingDirectory(options.MusicPath))
+    return BadCommandLine("cannot tell the current directory");
   if (!options.DataDir.empty() && chdir(options.DataDir.c_str()) != 0)
     return BadCommandLine("cannot use the data directory '" + options.DataDir +
                           "': " + std::strerror(errno));
   // A recorder that stops reading must give an error, not end the process.
   std::signal(SIGPIPE, SIG_IGN);
 
-  KitApplySettings(KitSettingsFor(options, SceneStartPosition[options.FromScene - 1]));
+  KitSettings kit = KitSettingsFor(options, 0);
+  kit.AnyModuleFormat = !options.MusicPath.empty();
+  kit.Rehearsal = options.FromScene > 1;
+  KitApplySettings(kit);
   const int status = RunShow(options);
   if (!RecordingSucceeded()) return 3;
   return status;
