@@ -5,11 +5,13 @@
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "base/ProcessExit.h"
 #include "display/Display.h"
 #include "driver/Buffers.h"
 #include "driver/ConsoleKey.h"
+#include "driver/CueFit.h"
 #include "driver/CueFlags.h"
 #include "driver/MusicChecks.h"
 #include "driver/PlatformSetup.h"
@@ -63,22 +65,23 @@ void Say(const char* line) { std::cout << line << std::endl; }
 
 // The console keeps the kit's line; standard error says what the file is,
 // and for a missing one where it was looked for and how to look elsewhere.
-int MusicNotLoaded(const char* file) {
+int MusicNotLoaded(const char* file, bool ownMusic) {
   const std::string kitError = KitErrorText(KitLastError());
   const int status = KitErrorPath(MusicNotLoadedStatus);
   std::fflush(stdout);
-  std::fprintf(stderr, "zolvi: %s\n", WhyTheMusicDidNotLoad(file, kitError.c_str()).c_str());
+  std::fprintf(stderr, "zolvi: %s\n",
+               WhyTheMusicDidNotLoad(file, kitError.c_str(), ownMusic).c_str());
   return status;
 }
 
 // A song that can never give a cue that a scene waits for leaves that scene
 // running until a key is pressed; said before the show, in one line.
-SongReach SayWhereTheSongStops(const ProgramOptions& options) {
+// The music always starts at order 0 and the show at scene 1 (a later
+// start runs the scenes before it unseen), so the whole show is asked about.
+SongReach SayWhereTheSongStops() {
   SongLayout song;
   if (!KitGetSongLayout(ModuleHandle, &song)) return {};
-  const int first = options.FromScene;
-  const SongReach reach =
-      AnalyseSongReach(song, first, static_cast<std::uint32_t>(SceneStartPosition[first - 1]));
+  const SongReach reach = AnalyseSongReach(song, 1, 0);
   const std::string line = DescribeSongReach(reach);
   if (!line.empty()) {
     std::fflush(stdout);
@@ -124,9 +127,19 @@ int RunShow(const ProgramOptions& options) {
   if (!KitInit()) return KitErrorPath();
   SetProcessExitHook(CloseKitBeforeExit);
   Say("Loading music");
-  ModuleHandle = KitLoadModule("inzolvi.xm");
-  if (ModuleHandle == nullptr) return MusicNotLoaded("inzolvi.xm");
-  const SongReach reach = SayWhereTheSongStops(options);
+  const bool ownMusic = !options.MusicPath.empty();
+  const char* musicFile = ownMusic ? options.MusicPath.c_str() : "inzolvi.xm";
+  ModuleHandle = KitLoadModule(musicFile);
+  if (ModuleHandle == nullptr) return MusicNotLoaded(musicFile, ownMusic);
+  SongReach reach;
+  if (options.FitCues) {
+    std::vector<std::uint32_t> orderRows;
+    if (!KitGetOrderRows(ModuleHandle, orderRows)) return KitErrorPath();
+    FitCuesToSong(orderRows);
+    SetMusicPlaceMap(FittedMusicPlace);
+  } else {
+    reach = SayWhereTheSongStops();
+  }
 
   LoadAndPrecalculate();
 
@@ -154,6 +167,13 @@ int RunShow(const ProgramOptions& options) {
   Say("c");
   Say("d");
 
+  // A later start: the scenes before it run first, unseen and unheard, so
+  // that it begins with what they leave behind (their variables, the
+  // buffers, the music's place to the sample) as in a whole run.
+  if (options.FromScene > 1) {
+    RehearseSceneSequence(ShowScenes, options.FromScene - 1, KitRehearseRefresh, ShowEntersScene);
+    if (!KitEndRehearsal()) return KitErrorPath();
+  }
   RunSceneSequence(ShowScenes, SceneCount, options.FromScene - 1, ShowEntersScene);
 
   Say("a");
@@ -169,6 +189,16 @@ int RunShow(const ProgramOptions& options) {
   Screen = nullptr;
   FreeShutdownBuffers();
   return ShowEndedStatus;
+}
+
+// A relative path made absolute from the current directory; false when
+// that cannot be told.
+bool FromStartingDirectory(std::string& path) {
+  if (path[0] == '/') return true;
+  char cwd[4096];
+  if (getcwd(cwd, sizeof cwd) == nullptr) return false;
+  path = std::string(cwd) + "/" + path;
+  return true;
 }
 
 int BadCommandLine(const std::string& error) {
@@ -203,13 +233,12 @@ int main(int argc, char** argv) {
     // Checked as it was given, so that a message names it so.
     if (!CheckRecordingTarget(options.CapturePath, error)) return BadCommandLine(error);
     // The recording is named from where the program was started.
-    if (options.CapturePath[0] != '/') {
-      char cwd[4096];
-      if (getcwd(cwd, sizeof cwd) == nullptr)
-        return BadCommandLine("cannot tell the current directory");
-      options.CapturePath = std::string(cwd) + "/" + options.CapturePath;
-    }
+    if (!FromStartingDirectory(options.CapturePath))
+      return BadCommandLine("cannot tell the current directory");
   }
+  // So is the music the user names, not from the data directory.
+  if (!options.MusicPath.empty() && !FromStartingDirectory(options.MusicPath))
+    return BadCommandLine("cannot tell the current directory");
   if (!options.DataDir.empty() && chdir(options.DataDir.c_str()) != 0)
     return BadCommandLine("cannot use the data directory '" + options.DataDir +
                           "': " + std::strerror(errno));
@@ -219,6 +248,9 @@ int main(int argc, char** argv) {
   // recording then ends with what it has.
   std::signal(SIGXFSZ, SIG_IGN);
 
-  KitApplySettings(KitSettingsFor(options, SceneStartPosition[options.FromScene - 1]));
+  KitSettings kit = KitSettingsFor(options, 0);
+  kit.AnyModuleFormat = !options.MusicPath.empty();
+  kit.Rehearsal = options.FromScene > 1;
+  KitApplySettings(kit);
   return FinalStatus(RunShow(options));
 }

@@ -43,15 +43,18 @@ std::string NotAnXmModule(const char* path) {
   return DescribeModuleIdentity(IdentifyModule(bytes.data(), bytes.size()));
 }
 
-std::string WhyTheMusicDidNotLoad(const char* path, const char* kitError) {
+std::string WhyTheMusicDidNotLoad(const char* path, const char* kitError, bool ownMusic) {
   const std::string name = path;
   if (access(path, F_OK) != 0 && errno == ENOENT)
-    return "there is no " + name + " in " + CurrentDirectory() +
-           "; name the data directory with --data DIR";
+    return ownMusic ? "there is no " + name
+                    : "there is no " + name + " in " + CurrentDirectory() +
+                          "; name the data directory with --data DIR";
   const char* kind = NonRegularFileKind(path);
   if (*kind != '\0') return name + " is " + kind + ", not a music file";
   std::vector<unsigned char> bytes;
   if (!ReadHead(path, bytes)) return "cannot read " + name + ": " + std::strerror(errno);
+  if (ownMusic)
+    return name + " is not a module the player can read (" + std::string(kitError) + ")";
   const std::string notXm = DescribeModuleIdentity(IdentifyModule(bytes.data(), bytes.size()));
   if (!notXm.empty()) return name + " " + notXm;
   XmSongInfo info;

@@ -17,5 +17,7 @@ std::string NotAnXmModule(const char* path);
 // music file", "inzolvi.xm is a ProTracker MOD module; the show plays XM
 // modules", "inzolvi.xm is a damaged XM module: the file ends inside its
 // patterns". `kitError` is the kit's text for the failure, used when
-// nothing plainer can be told.
-std::string WhyTheMusicDidNotLoad(const char* path, const char* kitError);
+// nothing plainer can be told. `ownMusic`: the file the user named with
+// --music, which may be of any format the player reads and is not looked
+// for in the data directory.
+std::string WhyTheMusicDidNotLoad(const char* path, const char* kitError, bool ownMusic = false);

@@ -38,6 +38,10 @@ const char* UsageText() {
          "\n"
          "  --data DIR        read inzolvi.xm, zolvi.pm and the pictures from DIR\n"
          "                    (default: the current directory)\n"
+         "  --music FILE      play FILE instead of inzolvi.xm: a module of any format\n"
+         "                    the player reads (XM, MOD, S3M, IT, ...)\n"
+         "  --fit-cues        spread the music's cues over the song, whatever its\n"
+         "                    patterns and orders, so that it plays the show once\n"
          "  --setup           choose the sound output on a text screen first\n"
          "  --nosound         play without sound (the music still steers the show)\n"
          "  --refresh HZ      the display timing in hertz (default 70)\n"
@@ -50,7 +54,8 @@ const char* UsageText() {
          "  --capture FILE    record the show instead of showing it, frame by frame:\n"
          "                    FILE.mp4 (H.264 + AAC), FILE.mkv (lossless + FLAC), or a\n"
          "                    directory for numbered PNG frames and sound.wav\n"
-         "  --from SCENE      start at scene SCENE (1-11), the music at its place\n"
+         "  --from SCENE      start at scene SCENE (1-11), as a whole run shows it:\n"
+         "                    the scenes before it run unseen and unheard first\n"
          "  --key-at FRAME    with --capture: a key is pressed at refresh FRAME\n"
          "  --max-length TIME with --capture: record at most TIME of the show (90, 1:30,\n"
          "                    2m30s), then end as if a key were pressed\n"
@@ -110,6 +115,16 @@ int ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& o, st
         return 0;
       }
       o.DataDir = value;
+    } else if (arg == "--music") {
+      if (!needValue()) return 0;
+      if (value.empty()) {
+        error = "--music needs a module file";
+        return 0;
+      }
+      o.MusicPath = value;
+    } else if (arg == "--fit-cues") {
+      if (!noValue()) return 0;
+      o.FitCues = true;
     } else if (arg == "--setup") {
       if (!noValue()) return 0;
       o.Setup = true;

@@ -6,6 +6,8 @@
 
 struct ProgramOptions {
   std::string DataDir;                // --data DIR
+  std::string MusicPath;              // --music FILE, instead of inzolvi.xm
+  bool FitCues = false;               // --fit-cues: the song's length fitted to the cues
   bool Setup = false;                 // --setup: the sound output selection screen
   bool NoSound = false;               // --nosound
   std::uint32_t RefreshRate = 70000;  // --refresh HZ, in mHz

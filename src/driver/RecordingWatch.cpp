@@ -35,7 +35,9 @@ void WatchRecordingRefresh() {
   if (!Watching || Ended || PlayHandle.load() == 0) return;
   KitPlayStatus status{};
   if (KitGetPlayStatus(PlayHandle.load(), &status) == 0) return;
-  if (!Watch.Hear(status.Position, status.Row, status.Loops)) return;
+  // The place the cues were just set from (with --fit-cues, the fitted
+  // one), with the kit's count of the song's loops.
+  if (!Watch.Hear(MusicPosition.load(), MusicRow.load(), status.Loops)) return;
   Ended = true;
   if (End) End("the show can go no further: " + Watch.Describe());
 }

@@ -39,3 +39,10 @@ void RunSceneSequence(const SceneEntry* scenes, int count, int first, void (*ent
     RunScene(scenes[i]);
   }
 }
+
+void RehearseSceneSequence(const SceneEntry* scenes, int count, void (*onRefresh)(),
+                           void (*entering)(int scene)) {
+  BeginRehearsal(onRefresh);
+  RunSceneSequence(scenes, count, 0, entering);
+  EndRehearsal();
+}

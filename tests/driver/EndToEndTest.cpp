@@ -37,11 +37,17 @@ TEST_F(StartUp, AFileThatIsNotAModuleIsAKitError) {
 
 // Any other failure of the sound kit is no success either: here the music
 // cannot start at the scene asked for, which lies past the song's end.
+// A sound device chosen in the setup that will not open: SDL's disk output
+// writing into a folder that is not there.
 TEST_F(StartUp, AnotherKitFailureHasAStatusOfItsOwn) {
-  WriteTinyModule(Dir + "/inzolvi.xm", 2, 128, 1, 255);
-  const ProgramResult r = Run({"--capture", Dir + "/frames/", "--from", "11"}, "", StandIn);
+  AddModule();
+  Env["SDL_AUDIODRIVER"] = "disk";
+  Env["SDL_DISKAUDIOFILE"] = Dir + "/no-such-folder/sound.raw";
+  const ProgramResult r = Run({"--setup"}, "2\n", StandIn);
   EXPECT_EQ(r.Status, 6) << r.Out << r.Err;
-  EXPECT_NE(r.Out.find("MIDAS error: Invalid function arguments\n"), std::string::npos) << r.Out;
+  EXPECT_NE(r.Out.find("Initializing MIDAS Sound System\nMIDAS error: Device is not available\n"),
+            std::string::npos)
+      << r.Out;
 }
 
 TEST_F(StartUp, SetupLeftWithEscIsUserExit) {

@@ -148,4 +148,47 @@ TEST_F(KitTest, TellsTheSongLayout) {
   EXPECT_EQ(layout.Restart, 1u);
   EXPECT_EQ(KitGetSongLayout(nullptr, &layout), 0);
   EXPECT_EQ(KitLastError(), KitErrInvalidArguments);
+  KitClose();
+}
+
+// A module the user names (--music) may be of any format the player reads;
+// inzolvi.xm stays XM. The order rows come from the module as it loaded.
+TEST_F(KitTest, AnyFormatWhenAskedWithItsOrderRows) {
+  std::string dir = WriteModule();
+  const std::string xm = dir;
+  dir = dir.substr(0, dir.rfind('/'));
+  const std::string mod = dir + "/tune.mod";
+  ASSERT_TRUE(WriteBytes(mod, BuildModFixture({.Patterns = 2, .Orders = {0, 1, 1, 0}})));
+  StartVirtual();
+  EXPECT_EQ(KitLoadModule(mod.c_str()), nullptr);
+  EXPECT_EQ(KitLastError(), KitErrInvalidModule);
+  KitClose();
+
+  KitSettings s;
+  s.VirtualTime = true;
+  s.AnyModuleFormat = true;
+  KitApplySettings(s);
+  ASSERT_EQ(KitStartup(), 1);
+  ASSERT_EQ(KitInit(), 1);
+  KitModule* tune = KitLoadModule(mod.c_str());
+  ASSERT_NE(tune, nullptr) << KitErrorText(KitLastError());
+  std::vector<std::uint32_t> rows = {7};
+  ASSERT_EQ(KitGetOrderRows(tune, rows), 1);
+  EXPECT_EQ(rows, (std::vector<std::uint32_t>{64, 64, 64, 64}));
+  KitModule* fixture = KitLoadModule(xm.c_str());
+  ASSERT_NE(fixture, nullptr);
+  ASSERT_EQ(KitGetOrderRows(fixture, rows), 1);
+  EXPECT_EQ(rows, (std::vector<std::uint32_t>{128, 128, 128}));
+  ASSERT_EQ(KitFreeModule(fixture), 1);
+  EXPECT_EQ(KitGetOrderRows(fixture, rows), 0);
+  EXPECT_TRUE(rows.empty());
+
+  // It plays, and the song moves through its orders.
+  ASSERT_EQ(KitSetTimerCallbacks(70000, 1, nullptr, nullptr, nullptr), 1);
+  const int handle = KitPlayModule(tune, 1);
+  ASSERT_GE(handle, 1);
+  for (int i = 0; i < 70 * 8; ++i) KitAdvanceRefresh();  // 8 s: 64 rows of 0.12 s and more
+  KitPlayStatus status{};
+  ASSERT_EQ(KitGetPlayStatus(handle, &status), 1);
+  EXPECT_EQ(status.Position, 1u);
 }

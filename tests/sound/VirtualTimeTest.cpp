@@ -1,6 +1,7 @@
 #include "KitTestSupport.h"
 #include "XmWriter.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -203,4 +204,51 @@ TEST_F(VirtualTime, CallbackRunsBeforePlaybackWithNothingPlaying) {
   KitAdvanceRefresh();
   EXPECT_EQ(Calls.size(), 2u);
   KitSetAudioSink(nullptr, nullptr);
+}
+
+// A rehearsal moves the music on unheard, refresh by refresh, as a whole
+// run does: the cues see the same places, and once it is over the output
+// goes on with the very samples a whole run has there.
+TEST_F(VirtualTime, ARehearsalLeavesTheMusicWhereAWholeRunHasIt) {
+  XmFixtureOptions fast;
+  fast.Speed = 2;
+  constexpr int Rehearsed = 333, Played = 250;
+  Run(fast, Rehearsed + Played);
+  const std::vector<std::int16_t> whole = Audio;
+  const std::vector<Heard> wholeCalls = Calls;
+
+  SetUp();
+  std::string path = WriteModule(fast);
+  KitSettings s;
+  s.VirtualTime = true;
+  s.Rehearsal = true;
+  KitApplySettings(s);
+  ASSERT_EQ(KitStartup(), 1);
+  ASSERT_EQ(KitConfig(), 1);
+  ASSERT_EQ(KitInit(), 1);
+  KitSetAudioSink(&Sink, nullptr);
+  ASSERT_EQ(KitSetTimerCallbacks(KitGetRefreshRate(), 1, &Callback, nullptr, nullptr), 1);
+  KitModule* module = KitLoadModule(path.c_str());
+  ASSERT_NE(module, nullptr);
+  PlayHandle = KitPlayModule(module, 1);
+  ASSERT_GE(PlayHandle, 1);
+  KitAdvanceRefresh();  // a rehearsal's clock is the only one
+  EXPECT_TRUE(Calls.empty());
+  for (int i = 0; i < Rehearsed; ++i) KitRehearseRefresh();
+  EXPECT_EQ(SinkFrames, 0);
+  ASSERT_EQ(KitEndRehearsal(), 1);
+  KitRehearseRefresh();  // the rehearsal is over
+  for (int i = 0; i < Played; ++i) KitAdvanceRefresh();
+  KitClose();
+  KitSetAudioSink(nullptr, nullptr);
+
+  ASSERT_EQ(Calls.size(), wholeCalls.size());
+  for (std::size_t i = 0; i < Calls.size(); ++i) {
+    EXPECT_EQ(Calls[i].Position, wholeCalls[i].Position) << "refresh " << i;
+    EXPECT_EQ(Calls[i].Row, wholeCalls[i].Row) << "refresh " << i;
+  }
+  const std::size_t skipped = 2 * (static_cast<std::size_t>(Rehearsed) * 48000 / 70);
+  ASSERT_EQ(Audio.size() + skipped, whole.size());
+  EXPECT_TRUE(std::equal(Audio.begin(), Audio.end(), whole.begin() + static_cast<long>(skipped)));
+  EXPECT_GT(wholeCalls.back().Position, 0u) << "the rehearsal went through a whole order";
 }

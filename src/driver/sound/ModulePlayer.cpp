@@ -76,7 +76,7 @@ bool CModulePlayer::PatternLoopsBack(std::int32_t pattern) {
 }
 
 int CModulePlayer::Load(const unsigned char* data, std::size_t size,
-                        std::unique_ptr<CModulePlayer>& out) {
+                        std::unique_ptr<CModulePlayer>& out, bool xmOnly) {
   out.reset();
   if (!data || size == 0) return KitErrInvalidModule;
   int error = 0;
@@ -85,7 +85,7 @@ int CModulePlayer::Load(const unsigned char* data, std::size_t size,
                                                               nullptr, &error, nullptr, nullptr);
   if (!module)
     return error == OPENMPT_ERROR_OUT_OF_MEMORY ? KitErrOutOfMemory : KitErrInvalidModule;
-  if (!IsXm(module)) {
+  if (xmOnly && !IsXm(module)) {
     openmpt_module_destroy(module);
     return KitErrInvalidModule;
   }
@@ -105,6 +105,17 @@ int CModulePlayer::Load(const unsigned char* data, std::size_t size,
 CModulePlayer::~CModulePlayer() { openmpt_module_destroy(Module); }
 
 int CModulePlayer::OrderCount() const { return openmpt_module_get_num_orders(Module); }
+
+std::vector<std::uint32_t> CModulePlayer::OrderRows() const {
+  // The order list's end-of-song marker, as the library hands it out.
+  constexpr std::uint32_t EndOfSong = 0xFFFF;
+  std::vector<std::uint32_t> rows;
+  for (const std::uint32_t pattern : Song.Orders) {
+    if (pattern == EndOfSong) break;
+    rows.push_back(pattern < Song.PatternRows.size() ? Song.PatternRows[pattern] : 0u);
+  }
+  return rows;
+}
 
 void CModulePlayer::Start(int order, bool loop) {
   openmpt_module_set_repeat_count(Module, loop ? -1 : 0);

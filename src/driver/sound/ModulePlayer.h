@@ -1,5 +1,5 @@
 #pragma once
-// One loaded XM module and its playback state: rendering, position and the
+// One loaded module and its playback state: rendering, position and the
 // number of times the song has wrapped around to its restart position.
 #include <cstddef>
 #include <cstdint>
@@ -13,9 +13,11 @@ struct openmpt_module;
 
 class CModulePlayer {
  public:
-  // Parses an XM file held in memory. Returns a kit error code (0 on
-  // success); only XM modules are accepted.
-  static int Load(const unsigned char* data, std::size_t size, std::unique_ptr<CModulePlayer>& out);
+  // Parses a module file held in memory. Returns a kit error code (0 on
+  // success). With `xmOnly` only XM modules are accepted; without, any
+  // format the module library reads (MOD, S3M, IT, ...).
+  static int Load(const unsigned char* data, std::size_t size, std::unique_ptr<CModulePlayer>& out,
+                  bool xmOnly = true);
   ~CModulePlayer();
   CModulePlayer(const CModulePlayer&) = delete;
   CModulePlayer& operator=(const CModulePlayer&) = delete;
@@ -25,6 +27,11 @@ class CModulePlayer {
   // pattern's rows as the player has them, and the restart position from
   // the XM header (0 when the header does not give one).
   const SongLayout& Layout() const { return Song; }
+  // The rows of the pattern each order plays, in order-list order, up to
+  // the end of the song (an end-of-song marker or the last order); 0 for an
+  // order that plays no pattern (a skip marker, a pattern the module does
+  // not hold).
+  std::vector<std::uint32_t> OrderRows() const;
   // Rewinds to row 0 of the given order and clears the loop count. A looped
   // song wraps to its restart position at the end; otherwise it falls silent.
   void Start(int order, bool loop);
