@@ -213,8 +213,8 @@ TEST_F(EarlyEnd, AnInterruptedRecordingKeepsItsPart) {
     // out, then waited for: the shell prints its exit status.
     o.Args = {"sh",
               "-c",
-              "\"$0\" --data \"$1\" --capture \"$2\" >\"$1/out\" 2>\"$1/err\" & pid=$!\n"
-              "n=0; until grep -q Recording \"$1/err\" || [ $n -gt 1200 ]; do sleep 0.05; "
+              "\"$0\" --data \"$1\" --capture \"$2\" >\"$1/out-$3\" 2>\"$1/err-$3\" & pid=$!\n"
+              "n=0; until grep -q Recording \"$1/err-$3\" || [ $n -gt 1200 ]; do sleep 0.05; "
               "n=$((n+1)); done\n"
               "kill -$3 $pid; wait $pid; echo $?",
               StandIn,
@@ -223,7 +223,9 @@ TEST_F(EarlyEnd, AnInterruptedRecordingKeepsItsPart) {
               name};
     o.Env = {{"DISPLAY", std::nullopt}, {"SDL_AUDIODRIVER", "dummy"}};
     const ProgramResult r = RunProgram(o);
-    const std::string out = ReadFile(Dir + "/out"), err = ReadFile(Dir + "/err");
+    // Each run has files of its own: the next one must not find this one's
+    // progress line and be signalled before it has begun.
+    const std::string out = ReadFile(Dir + "/out-" + name), err = ReadFile(Dir + "/err-" + name);
     EXPECT_EQ(r.Out, std::to_string(status) + "\n") << r.Err << err;
     EXPECT_TRUE(EndsWith(out, ShowTail)) << out;
     EXPECT_TRUE(Has(err, std::string("zolvi: the recording was interrupted (SIG") + name +
