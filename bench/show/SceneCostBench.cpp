@@ -1,6 +1,7 @@
 // Cost of one frame of each scene (drawing, its variable updates and the
-// copy of the frame to a screen-sized block), and the time from the start of
-// loading to the first frame. Runs on the stand-in data set, read from
+// copy of the frame to a screen-sized block), the time from the start of
+// loading to the first frame, and the cost of the rehearsal that a start at
+// a later scene runs first (--from). Runs on the stand-in data set, read from
 // ZOLVI_DATA or the build's data directory.
 #include <benchmark/benchmark.h>
 
@@ -14,8 +15,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "display/Display.h"
+#include "display/DisplayBackend.h"
 #include "driver/Buffers.h"
+#include "driver/CueFlags.h"
 #include "driver/Scenes.h"
+#include "driver/sound/SoundKit.h"
 
 namespace {
 
@@ -95,6 +100,71 @@ double ProgramToFirstFrameMs(const std::string& dataDir) {
   return status == -1 ? -1.0 : ms;
 }
 
+// A display that shows nothing, on virtual time, as a recording has it.
+class CNoDisplay final : public CDisplayBackend {
+ public:
+  Pixel16* OpenScreen() override { return Picture.data(); }
+  void Present() override {}
+  void WaitForRefresh() override { ++Refreshes; }
+  std::uint64_t RefreshCount() override { return Refreshes; }
+  bool VirtualTime() const override { return true; }
+  int KeyPending() override { return 0; }
+  void CloseScreen() override {}
+
+ private:
+  std::vector<Pixel16> Picture = std::vector<Pixel16>(FramePixels);
+  std::uint64_t Refreshes = 0;
+};
+
+int Rehearsed = 0;
+void CountedRehearsalRefresh() {
+  ++Rehearsed;
+  KitRehearseRefresh();
+}
+
+// The rehearsal before scene `first` as the program runs it, on the data
+// set's music in virtual time: the milliseconds it takes, the refreshes it
+// passes, and the milliseconds of the music alone over as many refreshes.
+struct RehearsalCost {
+  double Ms = -1.0;
+  int Refreshes = 0;
+  double MusicMs = -1.0;
+};
+RehearsalCost MeasureRehearsal(int first, bool withScenes) {
+  RehearsalCost cost;
+  KitSettings settings;
+  settings.VirtualTime = true;
+  settings.Rehearsal = true;
+  KitApplySettings(settings);
+  KitStartup();
+  KitConfig();
+  KitInit();
+  KitModule* music = KitLoadModule("inzolvi.xm");
+  if (music == nullptr || !KitSetTimerCallbacks(70000, 1, UpdateMusicCues, nullptr, nullptr))
+    return cost;
+  PlayHandle.store(KitPlayModule(music, 1));
+  CNoDisplay display;
+  SetDisplayBackend(&display);
+  Screen = SetVesaMode(ScreenWidth, ScreenHeight, 16);
+  Rehearsed = 0;
+  const auto start = std::chrono::steady_clock::now();
+  if (withScenes) {
+    RehearseSceneSequence(ShowScenes, first - 1, CountedRehearsalRefresh);
+  } else {
+    for (int i = 0; i < first; ++i) CountedRehearsalRefresh();
+  }
+  cost.Ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  cost.Refreshes = Rehearsed;
+  KitEndRehearsal();
+  KitClose();
+  PlayHandle.store(0);
+  RestoreTextMode(Screen);
+  Screen = nullptr;
+  SetDisplayBackend(nullptr);
+  return cost;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -123,6 +193,17 @@ int main(int argc, char** argv) {
     std::printf(
         "the program from its start to a key after the first frame: %.1f ms (%.2f of 500 ms)\n",
         programMs, programMs / 500.0);
+  }
+
+  // The dearest start: scene 11, after all the others.
+  RehearsalCost rehearsal = MeasureRehearsal(SceneCount, true);
+  if (rehearsal.Ms >= 0) {
+    rehearsal.MusicMs = MeasureRehearsal(rehearsal.Refreshes, false).Ms;
+    std::printf(
+        "rehearsal before scene 11 (--from 11): %d refreshes in %.1f ms, %.1f us a refresh, "
+        "%.1f ms of it the music (goal < 1000 ms, %.2f of it)\n",
+        rehearsal.Refreshes, rehearsal.Ms, 1000.0 * rehearsal.Ms / rehearsal.Refreshes,
+        rehearsal.MusicMs, rehearsal.Ms / 1000.0);
   }
 
   for (int i = 0; i < SceneCount; ++i) {

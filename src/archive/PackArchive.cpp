@@ -18,72 +18,95 @@ int CPackArchive::Close() {
   Entries.reset();
   FileName.reset();
   ReadOnly = 0;
+  Unwritten = 0;
   return 1;
 }
 
-int CPackArchive::Open(const char* path) {
-  if (!path) return 0;
+namespace {
+
+PackHeader NewPackHeader() {
+  PackHeader header{};
+  std::memcpy(header.Magic, PackMagic, 8);
+  header.Version = PackVersion;
+  header.EntryCount = 0;
+  header.Date = header.Date2 = TodayStamp();
+  return header;
+}
+
+}  // namespace
+
+int CPackArchive::Open(const char* path, PackMissing missing) {
   Close();
   Created = 0;
-  FileHandle file(std::fopen(path, "r+b"));
-  if (!file && errno == ENOENT) {
-    // Only a file that does not exist is created: nothing is ever truncated.
-    file = CreateExclusive(path);
-    Created = file ? 1 : 0;
-  }
-  if (!file && !Created) {
-    file = OpenRegularForReading(path);
-    ReadOnly = file ? 1 : 0;
-  }
-  if (!file) return 0;
-
-  File = std::move(file);
-  Entries = std::make_unique<CPackEntryList>();
+  LastError = 0;
+  if (!path) return Fail(EINVAL);
   const std::size_t length = std::strlen(path);
-  FileName = std::make_unique<char[]>(length + 1);
-  std::memcpy(FileName.get(), path, length + 1);
-
-  if (Created) {
-    Header = PackHeader{};
-    std::memcpy(Header.Magic, PackMagic, 8);
-    Header.Version = PackVersion;
-    Header.EntryCount = 0;
-    Header.Date = Header.Date2 = TodayStamp();
-    if (!WriteHeader()) {
-      Close();
-      std::remove(path);
-      return 0;
+  // Another program may create the archive between our look and our
+  // create; the create then fails and the next round opens theirs.
+  for (int round = 0; round < 8; ++round) {
+    FileHandle file = OpenRegularForUpdate(path);
+    int readOnly = 0;
+    if (!file && errno != ENOENT) {
+      file = OpenRegularForReading(path);
+      if (!file) return Fail(errno);
+      readOnly = 1;
     }
-    return 1;
-  }
-  if (!ReadDirectory()) {
+    FileName = std::make_unique<char[]>(length + 1);
+    std::memcpy(FileName.get(), path, length + 1);
+    Entries = std::make_unique<CPackEntryList>();
+    if (file) {
+      if (!ReadDirectory(file.get(), Header, *Entries, RecordsEnd)) {
+        Close();
+        return Fail(EBADMSG);
+      }
+      File = std::move(file);
+      ReadOnly = readOnly;
+      return 1;
+    }
+    // Only a file that does not exist is created: nothing is ever truncated.
+    if (missing == PackMissing::Fail) {
+      Close();
+      return Fail(ENOENT);
+    }
+    Unwritten = 1;
+    Header = NewPackHeader();
+    RecordsEnd = PackHeaderBytes;
+    if (missing == PackMissing::CreateOnFirstAdd) return 1;
+    const PackHeader header = Header;
+    if (CreateWithContents(header, [&](std::FILE* out) {
+          std::uint8_t raw[PackHeaderBytes];
+          EncodePackHeader(header, raw);
+          return std::fwrite(raw, 1, sizeof raw, out) == sizeof raw;
+        }))
+      return 1;
+    const int why = LastError;
     Close();
-    return 0;
+    if (why != EEXIST) return Fail(why);
   }
-  return 1;
+  return Fail(EEXIST);
 }
 
 std::int64_t CPackArchive::FileSize() const { return FileLength(File.get()); }
 
-int CPackArchive::ReadDirectory() {
+int CPackArchive::ReadDirectory(std::FILE* file, PackHeader& header, CPackEntryList& entries,
+                                std::int64_t& recordsEnd) {
   std::uint8_t raw[PackHeaderBytes];
-  if (std::fseek(File.get(), 0, SEEK_SET) != 0 ||
-      std::fread(raw, 1, sizeof raw, File.get()) != sizeof raw)
+  if (std::fseek(file, 0, SEEK_SET) != 0 || std::fread(raw, 1, sizeof raw, file) != sizeof raw)
     return 0;
-  Header = DecodePackHeader(raw);
-  if (std::memcmp(Header.Magic, PackMagic, 8) != 0 || Header.Version != PackVersion) return 0;
+  header = DecodePackHeader(raw);
+  if (std::memcmp(header.Magic, PackMagic, 8) != 0 || header.Version != PackVersion) return 0;
 
   // Every record must lie whole inside the file, so a damaged count or size
   // can neither run past it nor make us allocate more than it holds.
-  const std::int64_t fileSize = FileSize();
+  const std::int64_t fileSize = FileLength(file);
   std::int64_t position = PackHeaderBytes;
-  for (std::uint32_t i = 0; i < Header.EntryCount; ++i) {
+  for (std::uint32_t i = 0; i < header.EntryCount; ++i) {
     std::uint8_t rawEntry[PackEntryHeaderBytes];
     if (position + PackEntryHeaderBytes > fileSize ||
         position > std::numeric_limits<std::int32_t>::max())
       return 0;
-    if (std::fseek(File.get(), static_cast<long>(position), SEEK_SET) != 0 ||
-        std::fread(rawEntry, 1, sizeof rawEntry, File.get()) != sizeof rawEntry)
+    if (std::fseek(file, static_cast<long>(position), SEEK_SET) != 0 ||
+        std::fread(rawEntry, 1, sizeof rawEntry, file) != sizeof rawEntry)
       return 0;
     const PackEntryHeader eh = DecodeEntryHeader(rawEntry);
     const std::int64_t areaLength =
@@ -93,7 +116,7 @@ int CPackArchive::ReadDirectory() {
     // The names: two zero-terminated strings at the start of the area.
     const auto areaBytes = static_cast<std::size_t>(areaLength);
     const ByteBuffer area = AllocateBytes(areaBytes);
-    if (!area || std::fread(area.get(), 1, areaBytes, File.get()) != areaBytes) return 0;
+    if (!area || std::fread(area.get(), 1, areaBytes, file) != areaBytes) return 0;
     const char* names = reinterpret_cast<const char*>(area.get());
     const char* nameEnd = static_cast<const char*>(std::memchr(names, 0, areaBytes));
     if (!nameEnd) return 0;
@@ -110,9 +133,10 @@ int CPackArchive::ReadDirectory() {
     entry.Offset = static_cast<std::int32_t>(position);
     entry.Date = eh.Date;
     entry.Flags = eh.Flags;
-    Entries->Append(entry);
+    entries.Append(entry);
     position += eh.Entrysize;
   }
+  recordsEnd = position;
   return 1;
 }
 
@@ -165,16 +189,4 @@ ByteBuffer CPackArchive::ExtractAt(int index) {
     return out;
   }
   return nullptr;
-}
-
-int CPackArchive::WriteHeader() {
-  if (!File || ReadOnly) return 0;
-  Header.EntryCount = Entries->GetCount();
-  std::uint8_t raw[PackHeaderBytes];
-  EncodePackHeader(Header, raw);
-  return std::fseek(File.get(), 0, SEEK_SET) == 0 &&
-                 std::fwrite(raw, 1, sizeof raw, File.get()) == sizeof raw &&
-                 std::fflush(File.get()) == 0
-             ? 1
-             : 0;
 }

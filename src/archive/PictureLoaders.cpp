@@ -4,19 +4,48 @@
 #include "base/ProcessExit.h"
 #include "base/ProgressLine.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 namespace {
 
-[[noreturn]] void FailToLoad(int status) {
+// The show's own line on standard output, then which picture it was and why
+// on standard error.
+[[noreturn]] void FailToLoad(int status, const char* name, const std::string& why) {
   std::fputs("Error loading texture\n", stdout);
+  std::fflush(stdout);
+  std::fprintf(stderr, "zolvi: cannot load the picture %s: %s\n", name, why.c_str());
   EndProcess(status);
+}
+
+// Why a loose file did not open, from the errno its opening left.
+std::string WhyNotOpened(const char* name, int error) {
+  if (error == ENOENT) return "there is no such file";
+  const char* kind = NonRegularFileKind(name);
+  if (*kind != '\0') return std::string("it is ") + kind + ", not a file";
+  return std::strerror(error);
+}
+
+std::string InThePack(const CPackArchive& pack) {
+  const char* file = pack.GetFileName();
+  return std::string("the pack ") + (file ? file : "archive");
+}
+
+// Why a pack entry could not be had.
+std::string WhyNotExtracted(const char* name, const CPackArchive& pack) {
+  if (pack.FindEntry(name) >= 0)
+    return "its entry in " + InThePack(pack) + " is damaged: it cannot be read and decoded whole";
+  const CPackEntryList* entries = pack.GetEntries();
+  if (entries == nullptr || entries->GetCount() == 0) return InThePack(pack) + " is empty";
+  return InThePack(pack) + " has no entry of that name";
 }
 
 template <typename Pixel, Pixel (*Convert)(std::uint8_t, std::uint8_t, std::uint8_t)>
 int LoadLooseFile(const char* name, Pixel* destination, std::uint16_t width, std::uint16_t height) {
   FileHandle file = OpenRegularForReading(name);
-  if (!file) FailToLoad(1);
+  if (!file) FailToLoad(1, name, WhyNotOpened(name, errno));
   const CProgressLine line("RAW24-");
 
   const std::uint32_t total = std::uint32_t{width} * height;
@@ -51,10 +80,14 @@ int LoadLooseFile(const char* name, Pixel* destination, std::uint16_t width, std
 int LoadPackedPicture(const char* name, Pixel16* destination, CPackArchive& pack, int quiet,
                       std::size_t destinationPixels) {
   const ByteBuffer data = pack.Extract(name);
-  if (!data) FailToLoad(255);
+  if (!data) FailToLoad(255, name, WhyNotExtracted(name, pack));
   const std::int32_t size = pack.GetEntrySize(name);
   const std::size_t pixels = static_cast<std::size_t>(size) / 3;
-  if (pixels > destinationPixels) FailToLoad(255);
+  if (pixels > destinationPixels)
+    FailToLoad(255, name,
+               "its entry in " + InThePack(pack) + " holds " + std::to_string(pixels) +
+                   " pixels, more than the " + std::to_string(destinationPixels) +
+                   " of the picture");
   const CProgressLine line("ExtractingRAW-", !quiet);
   std::int32_t remaining = size;  // bytes left, the current pixel's included
   for (std::size_t k = 0; k < pixels; ++k, remaining -= 3) {

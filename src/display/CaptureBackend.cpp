@@ -1,15 +1,23 @@
 #include "display/CaptureBackend.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <array>
 #include <atomic>
 #include <bit>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "display/ChildProcess.h"
@@ -22,7 +30,19 @@
 namespace {
 
 std::atomic<int> StopSoon{0};
+std::atomic<int> StopSignal{0};
 static_assert(std::atomic<int>::is_always_lock_free);
+
+// How often (in refreshes) the room left for the recording is looked at,
+// and what it must leave free beyond the finished file: what the encoders
+// hold and what a few more frames take.
+constexpr std::uint64_t RoomCheckEvery = 10;
+constexpr std::uint64_t RoomMargin = 8u << 20;
+constexpr std::uint64_t WavHeaderBytes = 44;
+
+// The files a video recording's scratch directory may hold.
+constexpr const char* ScratchFiles[] = {"video.mkv", "sound.mka", "ffmpeg.log", "output"};
+constexpr std::string_view ScratchTag = ".zolvi-";
 
 bool EndsWith(const std::string& s, const char* tail) {
   const std::size_t n = std::strlen(tail);
@@ -42,6 +62,84 @@ std::string ParentOf(const std::string& path) {
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
+}
+
+std::string BaseNameOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::uint64_t FileSize(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+}
+
+std::string Megabytes(std::uint64_t bytes) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / 1e6);
+  return text;
+}
+
+const char* SignalName(int signal) {
+  switch (signal) {
+    case SIGINT:
+      return "SIGINT";
+    case SIGTERM:
+      return "SIGTERM";
+    default:
+      return "a signal";
+  }
+}
+
+// A scratch directory's name: ".NAME.zolvi-PID-XXXXXX".
+bool IsScratchName(const std::string& name) {
+  if (name.size() < 2 || name[0] != '.') return false;
+  const std::size_t tag = name.rfind(ScratchTag);
+  if (tag == std::string::npos || tag == 0) return false;
+  std::size_t at = tag + ScratchTag.size();
+  const std::size_t digits = at;
+  while (at < name.size() && name[at] >= '0' && name[at] <= '9') ++at;
+  return at > digits && at < name.size() && name[at] == '-' && name.size() - at - 1 == 6;
+}
+
+bool HoldsOnlyScratchFiles(const std::string& dir) {
+  DIR* d = opendir(dir.c_str());
+  if (!d) return false;
+  bool only = true;
+  while (const dirent* e = readdir(d)) {
+    const std::string_view name = e->d_name;
+    if (name == "." || name == "..") continue;
+    bool known = false;
+    for (const char* file : ScratchFiles) known = known || name == file;
+    only = only && known;
+  }
+  closedir(d);
+  return only;
+}
+
+// Removes the scratch directories that recordings beside `dir` left when
+// they died without finishing: those of this user that no process holds
+// locked any more. A directory that holds anything else is left alone.
+void RemoveDeadScratch(const std::string& dir) {
+  DIR* d = opendir(dir.c_str());
+  if (!d) return;
+  while (dirent* e = readdir(d)) {
+    const std::string name = e->d_name;
+    if (!IsScratchName(name)) continue;
+    const std::string path = dir + "/" + name;
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) continue;
+    const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && HoldsOnlyScratchFiles(path)) {
+      for (const char* file : ScratchFiles) unlinkat(fd, file, 0);
+      if (rmdir(path.c_str()) == 0)
+        std::fprintf(stderr, "zolvi: removed what an unfinished recording left: %s\n",
+                     path.c_str());
+    }
+    close(fd);
+  }
+  closedir(d);
 }
 
 std::string RateText(std::uint32_t milliHz) { return std::to_string(milliHz) + "/1000"; }
@@ -69,7 +167,10 @@ std::string TailOf(const std::string& path) {
 
 }  // namespace
 
-void StopRecordingSoon() { StopSoon.store(1); }
+void StopRecordingSoon(int signal) {
+  StopSignal.store(signal);
+  StopSoon.store(1);
+}
 
 CaptureKind CaptureKindFor(const std::string& path) {
   if (path.empty()) return CaptureKind::Unknown;
@@ -113,9 +214,11 @@ struct CCaptureBackend::State {
   CaptureSettings Settings;
   CaptureKind Kind = CaptureKind::Unknown;
 
-  std::string WorkDir;    // temporary files of a video recording
-  std::string VideoPath;  // the video alone, before the sound is added
-  std::string AudioPath;  // sound.wav of a directory, or the encoded sound alone
+  std::string WorkDir;     // temporary files of a video recording, beside it
+  int WorkLock = -1;       // WorkDir, held locked while the recording lives
+  std::string VideoPath;   // the video alone, before the sound is added
+  std::string OutputPath;  // the two put together, before it is renamed into place
+  std::string AudioPath;   // sound.wav of a directory, or the encoded sound alone
   std::string LogPath;
   ChildProcess Encoder;       // the video
   ChildProcess SoundEncoder;  // the sound, in a process of its own: one pipe each
@@ -134,16 +237,29 @@ struct CCaptureBackend::State {
   bool Finished = false;
   bool Failed = false;
   bool Key = false;
+  bool Bounded = false;    // MaxRefreshes reached: nothing more is recorded
+  bool OutOfRoom = false;  // ended early for want of room
+  int Interrupt = 0;       // the signal that ended the show early
   bool ProgressOnTerminal = false;
+  bool LineOpen = false;  // a progress line without its line end is on the terminal
   std::chrono::steady_clock::time_point WallStart;
 
+  // One line on standard error, below a progress line that is still open.
+  void Tell(const std::string& text) {
+    std::fprintf(stderr, "%szolvi: %s\n", LineOpen ? "\n" : "", text.c_str());
+    std::fflush(stderr);
+    LineOpen = false;
+  }
   void Fail(const std::string& why) {
-    if (!Failed)
-      std::fprintf(stderr, "\nzolvi: recording %s failed: %s\n", Settings.Path.c_str(),
-                   why.c_str());
+    if (!Failed) Tell("recording " + Settings.Path + " failed: " + why);
     Failed = true;
     Key = true;  // let the show end soon; nothing more is recorded
   }
+  // Refreshes in the file: past its bound the show runs on unrecorded.
+  std::uint64_t Recorded() const { return Bounded ? Settings.MaxRefreshes : Refreshes; }
+  std::string ShowLength() const { return ShowTime(Recorded(), Settings.RefreshRate); }
+  bool MakeWorkDir();
+  void CheckRoom();
   bool Open();
   void PushFrame();
   void WriteSound(const std::int16_t* stereo, int frames);
@@ -172,18 +288,11 @@ bool CCaptureBackend::State::Open() {
     }
     return true;
   }
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zolvi-capture-XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  if (mkdtemp(name.data()) == nullptr) {
-    Fail("cannot make a temporary directory: " + std::string(std::strerror(errno)));
-    return false;
-  }
-  WorkDir = name.data();
+  if (!MakeWorkDir()) return false;
   VideoPath = WorkDir + "/video.mkv";
   AudioPath = WorkDir + "/sound.mka";
   LogPath = WorkDir + "/ffmpeg.log";
+  OutputPath = WorkDir + "/output";
   std::vector<std::string> argv = {"ffmpeg",
                                    "-hide_banner",
                                    "-nostdin",
@@ -209,8 +318,11 @@ bool CCaptureBackend::State::Open() {
     // Constant quantiser, no B-frames: looking ahead would only add latency.
     argv.insert(argv.end(), {"-c:v", "libx264rgb", "-preset", "ultrafast", "-qp", "0",
                              "-x264-params", "rc-lookahead=0:sync-lookahead=0"});
+  // Small clusters: the scratch file on the disk stays close behind what
+  // was sent, so that the room it takes can be told while it grows.
   argv.insert(argv.end(), {"-fflags", "+bitexact", "-flags", "+bitexact", "-map_metadata", "-1",
-                           "-f", "matroska", VideoPath});
+                           "-cluster_size_limit", "1048576", "-cluster_time_limit", "1000", "-f",
+                           "matroska", VideoPath});
   std::string error;
   Encoder = StartChild(argv, LogPath, true, error);
   if (Encoder.Pid < 0) {
@@ -232,7 +344,8 @@ bool CCaptureBackend::State::Open() {
   else
     sound.insert(sound.end(), {"-c:a", "flac"});
   sound.insert(sound.end(), {"-fflags", "+bitexact", "-flags", "+bitexact", "-map_metadata", "-1",
-                             "-f", "matroska", AudioPath});
+                             "-cluster_size_limit", "1048576", "-cluster_time_limit", "1000", "-f",
+                             "matroska", AudioPath});
   SoundEncoder = StartChild(sound, LogPath, true, error);
   if (SoundEncoder.Pid < 0) {
     Fail(error);
@@ -240,6 +353,63 @@ bool CCaptureBackend::State::Open() {
     return false;
   }
   return true;
+}
+
+bool CCaptureBackend::State::MakeWorkDir() {
+  const std::string dir = ParentOf(Settings.Path);
+  RemoveDeadScratch(dir);
+  std::string name = dir + "/." + BaseNameOf(Settings.Path) + std::string(ScratchTag) +
+                     std::to_string(getpid()) + "-XXXXXX";
+  if (mkdtemp(name.data()) == nullptr) {
+    Fail("cannot make a directory for its scratch files in " + dir + ": " + std::strerror(errno));
+    return false;
+  }
+  WorkDir = name;
+  // Held for as long as this process lives: a later recording that finds
+  // the directory unlocked knows that its owner is gone.
+  WorkLock = open(WorkDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (WorkLock < 0 || flock(WorkLock, LOCK_EX | LOCK_NB) != 0) {
+    Fail("cannot lock " + WorkDir + ": " + std::strerror(errno));
+    return false;
+  }
+  return true;
+}
+
+// Ends the recording while the file can still be finished: a video is put
+// together from its scratch files at the end, which takes as much room
+// again; frames and sound are written as they come. The largest file the
+// process may write (ulimit -f) bounds the finished file too.
+void CCaptureBackend::State::CheckRoom() {
+  if (OutOfRoom || Failed || !Started || Finished) return;
+  const std::string& dir = Kind == CaptureKind::Directory ? Settings.Path : WorkDir;
+  struct statvfs fs {};
+  const std::uint64_t room = statvfs(dir.c_str(), &fs) == 0
+                                 ? static_cast<std::uint64_t>(fs.f_bavail) * fs.f_frsize
+                                 : UINT64_MAX;
+  rlimit limit{};
+  const std::uint64_t largest =
+      getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+          ? static_cast<std::uint64_t>(limit.rlim_cur)
+          : UINT64_MAX;
+  // What finishing still takes, and the largest file the recording makes.
+  std::uint64_t finishing = 0, biggest = 0;
+  if (Kind == CaptureKind::Directory) {
+    biggest = WavHeaderBytes + SoundFrames * 4;  // sound.wav
+  } else {
+    finishing = FileSize(VideoPath) + FileSize(AudioPath);
+    biggest = finishing;
+  }
+  const std::uint64_t margin = RoomMargin + finishing / 32;
+  if (room >= finishing + margin && (largest == UINT64_MAX || biggest + margin <= largest)) return;
+  OutOfRoom = true;
+  Key = true;
+  if (room < finishing + margin)
+    Tell("the disk holding " + Settings.Path + " is nearly full (" + Megabytes(room) +
+         " left): the recording ends at " + ShowLength() + " of the show and keeps what it has");
+  else
+    Tell(Settings.Path + " would grow past the largest file this process may write (" +
+         Megabytes(largest) + ", ulimit -f): the recording ends at " + ShowLength() +
+         " of the show and keeps what it has");
 }
 
 void CCaptureBackend::State::PushFrame() {
@@ -285,17 +455,18 @@ void CCaptureBackend::State::Progress(bool last) {
   if (!last && !due) return;
   const double wall =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - WallStart).count();
-  const double show = static_cast<double>(Refreshes) * 1000.0 / Settings.RefreshRate;
-  std::fprintf(stderr, "%sRecording %s: %s of the show, %llu frames, %.1fx real time%s",
-               ProgressOnTerminal ? "\r" : "", Settings.Path.c_str(),
-               ShowTime(Refreshes, Settings.RefreshRate).c_str(),
-               static_cast<unsigned long long>(Refreshes), wall > 0 ? show / wall : 0.0,
-               ProgressOnTerminal && !last ? "   " : "\n");
+  const double show = static_cast<double>(Recorded()) * 1000.0 / Settings.RefreshRate;
+  const std::string note = Settings.ProgressNote ? ", " + Settings.ProgressNote() : "";
+  std::fprintf(stderr, "%sRecording %s: %s of the show, %llu frames%s, %.1fx real time%s",
+               ProgressOnTerminal ? "\r" : "", Settings.Path.c_str(), ShowLength().c_str(),
+               static_cast<unsigned long long>(Recorded()), note.c_str(),
+               wall > 0 ? show / wall : 0.0, ProgressOnTerminal && !last ? "   " : "\n");
   std::fflush(stderr);
+  LineOpen = ProgressOnTerminal && !last;
 }
 
 bool CCaptureBackend::State::Mux() {
-  const std::string partial = Settings.Path + ".part";
+  const std::string& partial = OutputPath;
   std::vector<std::string> argv = {"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-y",
                                    "-i", VideoPath, "-i", AudioPath, "-map", "0:v:0", "-map",
                                    "1:a:0", "-c", "copy",
@@ -332,9 +503,11 @@ bool CCaptureBackend::State::Mux() {
 
 void CCaptureBackend::State::RemoveWork() {
   if (WorkDir.empty()) return;
-  for (const std::string& f : {VideoPath, AudioPath, LogPath}) unlink(f.c_str());
+  for (const std::string& f : {VideoPath, AudioPath, LogPath, OutputPath}) unlink(f.c_str());
   rmdir(WorkDir.c_str());
   WorkDir.clear();
+  if (WorkLock >= 0) close(WorkLock);
+  WorkLock = -1;
 }
 
 void CCaptureBackend::State::WriteSound(const std::int16_t* stereo, int frames) {
@@ -365,7 +538,7 @@ void CCaptureBackend::State::EndLastRefresh() {
 // A directory that held a longer recording keeps none of its frames past
 // the end of this one, so that it holds exactly this recording.
 void CCaptureBackend::State::RemoveStaleFrames() {
-  for (std::uint64_t number = Refreshes;; ++number) {
+  for (std::uint64_t number = Recorded();; ++number) {
     char file[40];
     std::snprintf(file, sizeof file, "/frame-%06llu.png", static_cast<unsigned long long>(number));
     if (unlink((Settings.Path + file).c_str()) != 0) return;
@@ -374,7 +547,8 @@ void CCaptureBackend::State::RemoveStaleFrames() {
 
 void CCaptureBackend::State::Finish() {
   if (!Started || Finished) return;
-  EndLastRefresh();
+  // At its bound the recording holds exactly the refreshes it may.
+  if (!Bounded) EndLastRefresh();
   Finished = true;
   if (Frames && !Frames->Finish()) Fail(WriterError);
   if (Kind == CaptureKind::Directory) {
@@ -386,7 +560,15 @@ void CCaptureBackend::State::Finish() {
     if (!Failed) Mux();
     RemoveWork();
   }
-  if (!Failed) Progress(true);
+  if (Failed) return;
+  Progress(true);
+  if (Interrupt != 0)
+    Tell("the recording was interrupted (" + std::string(SignalName(Interrupt)) +
+         "): " + Settings.Path + " holds only the part recorded, the first " + ShowLength() +
+         " of the show");
+  else if (OutOfRoom)
+    Tell(Settings.Path + " holds only the part recorded, the first " + ShowLength() +
+         " of the show");
 }
 
 CCaptureBackend::CCaptureBackend(CaptureSettings settings) : S(std::make_unique<State>()) {
@@ -419,18 +601,33 @@ void CCaptureBackend::Present() { S->Latest = S->Screen; }
 
 void CCaptureBackend::WaitForRefresh() {
   // The refresh that ends now showed the latest frame; then the next begins.
-  S->PushFrame();
+  if (!S->Bounded) S->PushFrame();
   ++S->Refreshes;
   if (S->Settings.OnRefresh) S->Settings.OnRefresh();
   if (S->Settings.KeyAtRefresh >= 0 &&
       S->Refreshes >= static_cast<std::uint64_t>(S->Settings.KeyAtRefresh))
     S->Key = true;
+  if (S->Bounded) return;
+  if (S->Settings.MaxRefreshes != 0 && S->Refreshes >= S->Settings.MaxRefreshes) {
+    // The refreshes the show still takes to wind down are not recorded.
+    S->Bounded = true;
+    S->Key = true;
+    S->Tell("the recording has reached the length it was given, " + S->ShowLength() +
+            " of the show, and ends there");
+    return;
+  }
+  if (S->Refreshes % RoomCheckEvery == 0) S->CheckRoom();
   S->Progress(false);
 }
 
 std::uint64_t CCaptureBackend::RefreshCount() { return S->Refreshes; }
 
 int CCaptureBackend::KeyPending() {
+  if (StopSoon.load() != 0 && !S->Key && S->Started && !S->Finished) {
+    // Asked to stop while the show still ran: the recording is a part.
+    S->Interrupt = StopSignal.load();
+    if (S->Interrupt == 0) S->Interrupt = SIGINT;
+  }
   if (S->Settings.KeyAtRefresh == 0 || StopSoon.load() != 0) S->Key = true;
   return S->Key ? 1 : 0;
 }
@@ -438,7 +635,7 @@ int CCaptureBackend::KeyPending() {
 void CCaptureBackend::CloseScreen() { S->Finish(); }
 
 void CCaptureBackend::AddAudio(const std::int16_t* interleavedStereo, int frames) {
-  if (!S->Started || S->Finished) return;
+  if (!S->Started || S->Finished || S->Bounded) return;
   S->WriteSound(interleavedStereo, frames);
 }
 
@@ -452,4 +649,14 @@ void CCaptureBackend::Abandon() {
   S->RemoveWork();
 }
 
-bool CCaptureBackend::Succeeded() const { return S->Started && S->Finished && !S->Failed; }
+void CCaptureBackend::EndSoon(const std::string& why) {
+  if (!S->Started || S->Finished) return;
+  S->Tell(why);
+  S->Key = true;
+}
+
+bool CCaptureBackend::Succeeded() const {
+  return S->Started && S->Finished && !S->Failed && !S->OutOfRoom;
+}
+
+int CCaptureBackend::InterruptedBy() const { return S->Interrupt; }

@@ -8,6 +8,15 @@
 //   FILE.mp4    H.264 video + AAC sound    (through the ffmpeg program)
 //   FILE.mkv    lossless video + FLAC      (through the ffmpeg program)
 //   DIRECTORY/  frame-000000.png ... and sound.wav
+//
+// A video is made in a hidden directory beside FILE (".FILE.zolvi-PID-XXXXXX":
+// the video and the sound apart, then the two put together), so that it
+// fills the disk it is meant for and nothing else, and FILE appears only
+// whole. A recording that dies without finishing leaves that directory
+// behind; the next recording beside it removes it, once no process holds
+// it any more (each recording holds a lock on its own). When the disk, or
+// the largest file the process may write, leaves no room to go on and still
+// finish the file, the recording ends early and keeps what it has.
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,11 +39,17 @@ struct CaptureSettings {
   std::uint32_t SampleRate = 48000;
   std::int64_t KeyAtRefresh = -1;   // a key becomes pending at this refresh
   std::function<void()> OnRefresh;  // runs at every refresh boundary
+  // At most this many refreshes are recorded; then a key becomes pending
+  // and nothing after it is recorded. 0: no bound.
+  std::uint64_t MaxRefreshes = 0;
+  // Where the show is, for the progress line ("scene 7, order 12 row 40").
+  std::function<std::string()> ProgressNote;
 };
 
 // Safe to call from a signal handler: the recording ends at the next key
 // test, as if a key had been pressed, and what was recorded is kept.
-void StopRecordingSoon();
+// `signal` is the signal that asked for it (0: none).
+void StopRecordingSoon(int signal = 0);
 
 class CCaptureBackend final : public CDisplayBackend {
  public:
@@ -58,9 +73,15 @@ class CCaptureBackend final : public CDisplayBackend {
   // Gives up a recording that will not be finished (the process is ending
   // early): stops the encoder and removes what was half made.
   void Abandon();
-  // False when the recording could not be made or finished; the reason has
-  // been printed on standard error.
+  // The recording ends at the show's next key test, as if a key were
+  // pressed; `why` goes to standard error. What was recorded is kept.
+  void EndSoon(const std::string& why);
+  // False when the recording could not be made or finished, or had to end
+  // for want of room (the part recorded is kept then); the reason has been
+  // printed on standard error.
   bool Succeeded() const;
+  // The signal that ended the show early (StopRecordingSoon), or 0.
+  int InterruptedBy() const;
 
   struct State;
 

@@ -12,6 +12,9 @@ bool Paced = true;
 // The refresh in which the last frame was presented; none yet at first.
 std::uint64_t LastPresentRefresh = 0;
 bool PresentedYet = false;
+// A rehearsal's clock, while one runs.
+void (*RehearsalRefresh)() = nullptr;
+std::uint64_t RehearsalRefreshes = 0;
 
 // Every back end shows the one picture the show draws: 320x200 pixels of
 // 5:6:5, asked for with 16 bits per pixel. The request is compared as
@@ -22,10 +25,24 @@ bool IsTheShowsPicture(int width, int height, int bitsPerPixel) {
          static_cast<std::uint16_t>(bitsPerPixel) == 16;
 }
 
+std::uint64_t RefreshCount() {
+  return RehearsalRefresh != nullptr ? RehearsalRefreshes : Backend->RefreshCount();
+}
+
+void WaitForRefresh() {
+  if (RehearsalRefresh == nullptr) {
+    Backend->WaitForRefresh();
+    return;
+  }
+  ++RehearsalRefreshes;
+  RehearsalRefresh();
+}
+
 // A frame waits for the retrace when the last one went up in this refresh.
 void PaceBeforePresent() {
-  if (!PresentedYet || !(Paced || Backend->VirtualTime())) return;
-  if (Backend->RefreshCount() == LastPresentRefresh) Backend->WaitForRefresh();
+  const bool virtualTime = RehearsalRefresh != nullptr || Backend->VirtualTime();
+  if (!PresentedYet || !(Paced || virtualTime)) return;
+  if (RefreshCount() == LastPresentRefresh) WaitForRefresh();
 }
 
 }  // namespace
@@ -43,7 +60,7 @@ Pixel16* SetVesaMode(int width, int height, int bitsPerPixel) {
 }
 
 void WaitForRetrace() {
-  if (Backend != nullptr && MappedScreen != nullptr) Backend->WaitForRefresh();
+  if (Backend != nullptr && MappedScreen != nullptr) WaitForRefresh();
 }
 
 void CopyPixels16(const Pixel16* source, Pixel16* destination, int width, int height) {
@@ -51,15 +68,32 @@ void CopyPixels16(const Pixel16* source, Pixel16* destination, int width, int he
                             static_cast<std::uint16_t>(height);
   const bool present = destination != nullptr && destination == MappedScreen;
   if (present) PaceBeforePresent();
-  if (count != 0) std::memmove(destination, source, count * sizeof(Pixel16));
+  // A rehearsal's frames are not shown: the screen keeps the last frame
+  // presented to the back end.
+  const bool shown = present && RehearsalRefresh == nullptr;
+  if (count != 0 && (shown || !present)) std::memmove(destination, source, count * sizeof(Pixel16));
   if (present) {
-    Backend->Present();
-    LastPresentRefresh = Backend->RefreshCount();
+    if (shown) Backend->Present();
+    LastPresentRefresh = RefreshCount();
     PresentedYet = true;
   }
 }
 
+void BeginRehearsal(void (*onRefresh)()) {
+  if (Backend == nullptr || MappedScreen == nullptr || onRefresh == nullptr) return;
+  RehearsalRefresh = onRefresh;
+  RehearsalRefreshes = 0;
+  LastPresentRefresh = 0;
+}
+
+void EndRehearsal() {
+  if (RehearsalRefresh == nullptr) return;
+  RehearsalRefresh = nullptr;
+  LastPresentRefresh = Backend->RefreshCount();
+}
+
 void RestoreTextMode(Pixel16*) {
+  RehearsalRefresh = nullptr;
   if (Backend == nullptr || MappedScreen == nullptr) return;
   Backend->CloseScreen();
   MappedScreen = nullptr;

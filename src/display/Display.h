@@ -23,6 +23,20 @@ void RestoreTextMode(Pixel16* screen);
 // 1 while a key is pending in the display (never read), else 0.
 int KeyPending();
 
+// A rehearsal: the show runs scenes it does not show, on a clock of its own
+// (`onRefresh` runs at each of its refreshes), so that they leave behind
+// what they would in a whole run. Until EndRehearsal nothing reaches the
+// back end: a present goes nowhere (the screen keeps what it shows), a wait
+// for the retrace ends one refresh of the rehearsal's clock at once, and
+// presents are paced as on virtual time (one refresh each, unless a wait
+// came between). Keys still come from the back end, so that a key ends a
+// rehearsal as it would end the show. Needs the picture open.
+void BeginRehearsal(void (*onRefresh)());
+// The back end goes on as if the rehearsal's last frame had been presented
+// in its current refresh: the next present that does not wait first waits
+// for the next refresh, as it would have in a whole run.
+void EndRehearsal();
+
 // Platform set-up, before SetVesaMode.
 void SetDisplayBackend(CDisplayBackend* backend);  // not owned
 // Paced (the default): a frame is never presented twice within one refresh;

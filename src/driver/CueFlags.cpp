@@ -24,11 +24,19 @@ std::atomic<std::int32_t> CueBlurEnd{0};
 std::atomic<std::int32_t> CueRingsEnd{0};
 std::atomic<std::int32_t> CueMorphEnd{0};
 
+namespace {
+std::atomic<MusicPlaceMap> PlaceMap{nullptr};
+}  // namespace
+
+void SetMusicPlaceMap(MusicPlaceMap map) { PlaceMap.store(map); }
+
 void PollMusicPosition() {
   KitPlayStatus status{};
   if (KitGetPlayStatus(PlayHandle.load(), &status) == 0) return;
-  MusicPosition.store(status.Position);
-  MusicRow.store(status.Row);
+  SongPlace place{status.Position, status.Row};
+  if (const MusicPlaceMap map = PlaceMap.load()) place = map(place);
+  MusicPosition.store(place.Position);
+  MusicRow.store(place.Row);
 }
 
 namespace {

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "driver/CueTimes.h"
+
 extern std::atomic<std::int32_t> PlayHandle;
 extern std::atomic<std::uint32_t> MusicPosition;
 extern std::atomic<std::uint32_t> MusicRow;
@@ -31,4 +33,12 @@ void UpdateMusicCues();
 // Asks the sound kit for the play status through KitGetPlayStatus. The
 // runtime does not link the kit: the program links zolvi_sound, and the
 // tests of the flags and the runner link a fake that scripts the status.
+// The song's place goes through the music place map, when one is set,
+// into MusicPosition and MusicRow.
 void PollMusicPosition();
+
+// Turns the place the kit reports into the place the cues see (--fit-cues:
+// FittedMusicPlace of CueFit.h). Without one (the default) the place is
+// handed on as it is. Set before the callbacks start, or null.
+using MusicPlaceMap = SongPlace (*)(SongPlace song);
+void SetMusicPlaceMap(MusicPlaceMap map);

@@ -8,6 +8,7 @@
 #include "display/Display.h"
 #include "display/FrameHashBackend.h"
 #include "display/WindowBackend.h"
+#include "driver/DurationText.h"
 #include "driver/PlatformSetup.h"
 #include "driver/sound/DesktopSound.h"
 
@@ -18,8 +19,14 @@ CDesktopSound Sound;
 std::unique_ptr<CDisplayBackend> Backend;
 CCaptureBackend* Recording = nullptr;
 CFrameHashBackend* Fingerprints = nullptr;
+std::string (*ProgressNote)() = nullptr;
 
-void StopRecordingOnSignal(int) { StopRecordingSoon(); }
+// The first Ctrl+C (or SIGTERM) ends the show and finishes the recording so
+// far; a second one ends the process at once.
+void StopRecordingOnSignal(int number) {
+  StopRecordingSoon(number);
+  std::signal(number, SIG_DFL);
+}
 
 void SoundToRecording(const std::int16_t* stereo, int frames, void* user) {
   static_cast<CCaptureBackend*>(user)->AddAudio(stereo, frames);
@@ -56,6 +63,9 @@ void SetUpDisplay(const ProgramOptions& options, std::uint32_t refreshRate) {
     // The recording's refreshes are the kit's clock: each one renders its
     // share of the music and runs the cue callback.
     capture.OnRefresh = [] { KitAdvanceRefresh(); };
+    if (options.MaxLengthMs != 0)
+      capture.MaxRefreshes = DurationToRefreshes(options.MaxLengthMs, refreshRate);
+    if (ProgressNote) capture.ProgressNote = [] { return ProgressNote(); };
     auto recording = std::make_unique<CCaptureBackend>(std::move(capture));
     Recording = recording.get();
     KitSetAudioSink(SoundToRecording, Recording);
@@ -88,3 +98,11 @@ bool RecordingSucceeded() {
   if (Fingerprints != nullptr && !Fingerprints->Succeeded()) return false;
   return Recording == nullptr || Recording->Succeeded();
 }
+
+void SetRecordingProgressNote(std::string (*where)()) { ProgressNote = where; }
+
+void EndRecordingSoon(const std::string& why) {
+  if (Recording) Recording->EndSoon(why);
+}
+
+int RecordingInterruptedBy() { return Recording ? Recording->InterruptedBy() : 0; }

@@ -5,16 +5,21 @@
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "base/ProcessExit.h"
 #include "display/Display.h"
 #include "display/FrameHashBackend.h"
 #include "driver/Buffers.h"
 #include "driver/ConsoleKey.h"
+#include "driver/CueFit.h"
 #include "driver/CueFlags.h"
+#include "driver/MusicChecks.h"
 #include "driver/PlatformSetup.h"
 #include "driver/ProgramOptions.h"
+#include "driver/RecordingWatch.h"
 #include "driver/Scenes.h"
+#include "driver/SongReach.h"
 #include "driver/sound/SoundKit.h"
 
 #ifndef ZOLVI_VERSION
@@ -28,6 +33,18 @@ namespace {
 
 constexpr int EscapeKey = 27;
 
+// Exit statuses (the README, --help and the manual page list them all).
+// The show's own: 1 after the show, 0 for Esc at the refresh warning, 255
+// for the pack, 1 for a loose picture or the display mode. A failure of the
+// sound kit has a status of its own, never 0, which would tell whoever
+// started the program that all went well.
+constexpr int ShowEndedStatus = 1;
+constexpr int BadCommandLineStatus = 2;
+constexpr int RecordingFailedStatus = 3;
+constexpr int ShowStuckStatus = 4;
+constexpr int MusicNotLoadedStatus = 5;
+constexpr int SoundKitFailedStatus = 6;
+
 // Every way the process ends after the kit is initialised closes it first,
 // so that its timer and its sound output stop.
 void CloseKitBeforeExit() {
@@ -35,27 +52,57 @@ void CloseKitBeforeExit() {
   AbandonRecording();
 }
 
-int KitErrorPath() {
+int KitErrorPath(int status = SoundKitFailedStatus) {
   std::printf("MIDAS error: %s\n", KitErrorText(KitLastError()));
   KitClose();
   if (Screen != nullptr) {
     RestoreTextMode(Screen);
     Screen = nullptr;
   }
-  return 0;
+  return status;
 }
 
 void Say(const char* line) { std::cout << line << std::endl; }
 
-// The first thing a run started in the wrong place meets: say where the
-// file was looked for and how to look elsewhere.
-void HintAtTheDataDirectory(const char* file) {
-  if (access(file, F_OK) == 0) return;
-  char cwd[4096];
-  const char* here = getcwd(cwd, sizeof cwd) != nullptr ? cwd : ".";
+// The console keeps the kit's line; standard error says what the file is,
+// and for a missing one where it was looked for and how to look elsewhere.
+int MusicNotLoaded(const char* file, bool ownMusic) {
+  const std::string kitError = KitErrorText(KitLastError());
+  const int status = KitErrorPath(MusicNotLoadedStatus);
   std::fflush(stdout);
-  std::fprintf(stderr, "zolvi: there is no %s in %s; name the data directory with --data DIR\n",
-               file, here);
+  std::fprintf(stderr, "zolvi: %s\n",
+               WhyTheMusicDidNotLoad(file, kitError.c_str(), ownMusic).c_str());
+  return status;
+}
+
+// A song that can never give a cue that a scene waits for leaves that scene
+// running until a key is pressed; said before the show, in one line.
+// The music always starts at order 0 and the show at scene 1 (a later
+// start runs the scenes before it unseen), so the whole show is asked about.
+SongReach SayWhereTheSongStops() {
+  SongLayout song;
+  if (!KitGetSongLayout(ModuleHandle, &song)) return {};
+  const SongReach reach = AnalyseSongReach(song, 1, 0);
+  const std::string line = DescribeSongReach(reach);
+  if (!line.empty()) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "zolvi: %s\n", line.c_str());
+  }
+  return reach;
+}
+
+// How long the music may stand still while a scene waits before a
+// recording counts the show as stuck: a minute, longer than any row of a
+// module lasts; a second when the song has no rows to play at all.
+std::uint32_t StillRefreshesAllowed(const SongReach& reach) {
+  const bool nothingPlays =
+      reach.Cause == SongReachCause::NoOrders || reach.Cause == SongReachCause::NoPatterns;
+  const std::uint32_t refreshes = RefreshRate * (nothingPlays ? 1 : 60) / 1000;
+  return refreshes > 0 ? refreshes : 1;
+}
+
+void EndTheRecording(const std::string& why) {
+  EndRecordingSoon(why + "; the recording ends here");
 }
 
 int RunShow(const ProgramOptions& options) {
@@ -81,15 +128,27 @@ int RunShow(const ProgramOptions& options) {
   if (!KitInit()) return KitErrorPath();
   SetProcessExitHook(CloseKitBeforeExit);
   Say("Loading music");
-  ModuleHandle = KitLoadModule("inzolvi.xm");
-  if (ModuleHandle == nullptr) {
-    const int status = KitErrorPath();
-    HintAtTheDataDirectory("inzolvi.xm");
-    return status;
+  const bool ownMusic = !options.MusicPath.empty();
+  const char* musicFile = ownMusic ? options.MusicPath.c_str() : "inzolvi.xm";
+  ModuleHandle = KitLoadModule(musicFile);
+  if (ModuleHandle == nullptr) return MusicNotLoaded(musicFile, ownMusic);
+  SongReach reach;
+  if (options.FitCues) {
+    std::vector<std::uint32_t> orderRows;
+    if (!KitGetOrderRows(ModuleHandle, orderRows)) return KitErrorPath();
+    FitCuesToSong(orderRows);
+    SetMusicPlaceMap(FittedMusicPlace);
+  } else {
+    reach = SayWhereTheSongStops();
   }
 
   LoadAndPrecalculate();
 
+  const bool recording = !options.CapturePath.empty();
+  if (recording) {
+    WatchRecording(StillRefreshesAllowed(reach), EndTheRecording);
+    SetRecordingProgressNote(WhereTheShowIs);
+  }
   SetUpDisplay(options, RefreshRate);
   Screen = SetVesaMode(ScreenWidth, ScreenHeight, 16);
   if (Screen == nullptr) {
@@ -98,7 +157,9 @@ int RunShow(const ProgramOptions& options) {
     return 1;
   }
   Say("a");
-  if (!KitSetTimerCallbacks(RefreshRate, 1, UpdateMusicCues, nullptr, nullptr))
+  // A recording's watch follows the music after the cue flags are set.
+  if (!KitSetTimerCallbacks(RefreshRate, 1, UpdateMusicCues, nullptr,
+                            recording ? WatchRecordingRefresh : nullptr))
     return KitErrorPath();
   Say("b");
   PlayHandle.store(0);
@@ -107,7 +168,14 @@ int RunShow(const ProgramOptions& options) {
   Say("c");
   Say("d");
 
-  RunSceneSequence(ShowScenes, SceneCount, options.FromScene - 1);
+  // A later start: the scenes before it run first, unseen and unheard, so
+  // that it begins with what they leave behind (their variables, the
+  // buffers, the music's place to the sample) as in a whole run.
+  if (options.FromScene > 1) {
+    RehearseSceneSequence(ShowScenes, options.FromScene - 1, KitRehearseRefresh, ShowEntersScene);
+    if (!KitEndRehearsal()) return KitErrorPath();
+  }
+  RunSceneSequence(ShowScenes, SceneCount, options.FromScene - 1, ShowEntersScene);
 
   Say("a");
   Say("b");
@@ -121,12 +189,31 @@ int RunShow(const ProgramOptions& options) {
   RestoreTextMode(Screen);
   Screen = nullptr;
   FreeShutdownBuffers();
-  return 1;
+  return ShowEndedStatus;
+}
+
+// A relative path made absolute from the current directory; false when
+// that cannot be told.
+bool FromStartingDirectory(std::string& path) {
+  if (path[0] == '/') return true;
+  char cwd[4096];
+  if (getcwd(cwd, sizeof cwd) == nullptr) return false;
+  path = std::string(cwd) + "/" + path;
+  return true;
 }
 
 int BadCommandLine(const std::string& error) {
   std::fprintf(stderr, "zolvi: %s\nTry 'zolvi --help' for more information.\n", error.c_str());
-  return 2;
+  return BadCommandLineStatus;
+}
+
+// A recording that ended before the show did says so in its status.
+int FinalStatus(int status) {
+  if (!RecordingSucceeded()) return RecordingFailedStatus;
+  if (status != ShowEndedStatus) return status;
+  if (const int signal = RecordingInterruptedBy()) return 128 + signal;
+  if (RecordingWasStuck()) return ShowStuckStatus;
+  return status;
 }
 
 }  // namespace
@@ -149,22 +236,25 @@ int main(int argc, char** argv) {
     if (!options.FrameHashesPath.empty() && !CheckFrameHashTarget(options.FrameHashesPath, error))
       return BadCommandLine(error);
     // The recording is named from where the program was started.
-    for (std::string* path : {&options.CapturePath, &options.FrameHashesPath}) {
-      if (path->empty() || (*path)[0] == '/') continue;
-      char cwd[4096];
-      if (getcwd(cwd, sizeof cwd) == nullptr)
-        return BadCommandLine("cannot tell the current directory");
-      *path = std::string(cwd) + "/" + *path;
-    }
+    if (!FromStartingDirectory(options.CapturePath) ||
+        (!options.FrameHashesPath.empty() && !FromStartingDirectory(options.FrameHashesPath)))
+      return BadCommandLine("cannot tell the current directory");
   }
+  // So is the music the user names, not from the data directory.
+  if (!options.MusicPath.empty() && !FromStartingDirectory(options.MusicPath))
+    return BadCommandLine("cannot tell the current directory");
   if (!options.DataDir.empty() && chdir(options.DataDir.c_str()) != 0)
     return BadCommandLine("cannot use the data directory '" + options.DataDir +
                           "': " + std::strerror(errno));
   // A recorder that stops reading must give an error, not end the process.
   std::signal(SIGPIPE, SIG_IGN);
+  // So must a file that reaches the largest size allowed (ulimit -f); the
+  // recording then ends with what it has.
+  std::signal(SIGXFSZ, SIG_IGN);
 
-  KitApplySettings(KitSettingsFor(options, SceneStartPosition[options.FromScene - 1]));
-  const int status = RunShow(options);
-  if (!RecordingSucceeded()) return 3;
-  return status;
+  KitSettings kit = KitSettingsFor(options, 0);
+  kit.AnyModuleFormat = !options.MusicPath.empty();
+  kit.Rehearsal = options.FromScene > 1;
+  KitApplySettings(kit);
+  return FinalStatus(RunShow(options));
 }

@@ -25,5 +25,17 @@ void SetUpDisplay(const ProgramOptions& options, std::uint32_t refreshRate);
 
 // The process is ending early: a recording in progress is given up.
 void AbandonRecording();
-// False when a recording was asked for and could not be made or finished.
+// False when a recording was asked for and could not be made or finished,
+// or ended early for want of room.
 bool RecordingSucceeded();
+
+// A recording's progress line also tells where the show is: `where` says
+// it ("scene 7, order 12 row 40"). Call before SetUpDisplay.
+void SetRecordingProgressNote(std::string (*where)());
+// Ends the recording at the show's next key test, as if a key were pressed
+// (the show can go no further); `why` goes to standard error. Nothing
+// without a recording.
+void EndRecordingSoon(const std::string& why);
+// The signal (SIGINT, SIGTERM) that ended a recording before the show's
+// end, or 0.
+int RecordingInterruptedBy();

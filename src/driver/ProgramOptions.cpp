@@ -1,5 +1,7 @@
 #include "driver/ProgramOptions.h"
 
+#include "driver/DurationText.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -36,6 +38,10 @@ const char* UsageText() {
          "\n"
          "  --data DIR        read inzolvi.xm, zolvi.pm and the pictures from DIR\n"
          "                    (default: the current directory)\n"
+         "  --music FILE      play FILE instead of inzolvi.xm: a module of any format\n"
+         "                    the player reads (XM, MOD, S3M, IT, ...)\n"
+         "  --fit-cues        spread the music's cues over the song, whatever its\n"
+         "                    patterns and orders, so that it plays the show once\n"
          "  --setup           choose the sound output on a text screen first\n"
          "  --nosound         play without sound (the music still steers the show)\n"
          "  --refresh HZ      the display timing in hertz (default 70)\n"
@@ -48,19 +54,33 @@ const char* UsageText() {
          "  --capture FILE    record the show instead of showing it, frame by frame:\n"
          "                    FILE.mp4 (H.264 + AAC), FILE.mkv (lossless + FLAC), or a\n"
          "                    directory for numbered PNG frames and sound.wav\n"
-         "  --from SCENE      start at scene SCENE (1-11), the music at its place\n"
+         "  --from SCENE      start at scene SCENE (1-11), as a whole run shows it:\n"
+         "                    the scenes before it run unseen and unheard first\n"
          "  --key-at FRAME    with --capture: a key is pressed at refresh FRAME\n"
+         "  --max-length TIME with --capture: record at most TIME of the show (90, 1:30,\n"
+         "                    2m30s), then end as if a key were pressed\n"
          "  --frame-hashes FILE\n"
          "                    with --capture: write the SHA-256 of each refresh's frame\n"
          "                    to FILE, one lowercase hex line per refresh\n"
          "  -h, --help        show this text and exit\n"
          "  --version         show the version and exit\n"
          "\n"
-         "Any key in the window, or closing it, ends the show.\n"
-         "Exit status: 1 after the show or when the sound setup is left, 0 after a\n"
-         "sound error or Esc at the refresh warning, 255 when the pack cannot be read,\n"
-         "1 when a picture or the display mode is missing, 2 for a bad command line,\n"
-         "3 when a recording failed.\n";
+         "Any key in the window, or closing it, ends the show. A recording also ends by\n"
+         "itself where the music can never give the cue that a scene waits for.\n"
+         "\n"
+         "Exit status:\n"
+         "  0    Esc at the refresh warning; --help, --version\n"
+         "  1    after the show (a recording also when --max-length ends it); the sound\n"
+         "       setup left; a loose picture or the display mode missing\n"
+         "  2    a bad command line\n"
+         "  3    a recording failed, or ran out of disk space (what it has is kept)\n"
+         "  4    a recording ended by itself: the music never gives the cue the scene\n"
+         "       waits for\n"
+         "  5    the music module cannot be loaded\n"
+         "  6    another sound error\n"
+         "  130  a recording interrupted by SIGINT (Ctrl+C), 143 by SIGTERM: the part\n"
+         "       recorded so far is kept\n"
+         "  255  the pack cannot be read, or a picture in it\n";
 }
 
 int ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& o, std::string& error) {
@@ -98,6 +118,16 @@ int ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& o, st
         return 0;
       }
       o.DataDir = value;
+    } else if (arg == "--music") {
+      if (!needValue()) return 0;
+      if (value.empty()) {
+        error = "--music needs a module file";
+        return 0;
+      }
+      o.MusicPath = value;
+    } else if (arg == "--fit-cues") {
+      if (!noValue()) return 0;
+      o.FitCues = true;
     } else if (arg == "--setup") {
       if (!noValue()) return 0;
       o.Setup = true;
@@ -152,6 +182,13 @@ int ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& o, st
         return 0;
       }
       o.KeyAtRefresh = number;
+    } else if (arg == "--max-length") {
+      if (!needValue()) return 0;
+      std::string why;
+      if (!ParseDuration(value, o.MaxLengthMs, why)) {
+        error = "--max-length: " + why;
+        return 0;
+      }
     } else if (arg == "--frame-hashes") {
       if (!needValue()) return 0;
       if (value.empty()) {
@@ -176,6 +213,11 @@ int ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& o, st
   }
   if (!o.FrameHashesPath.empty() && o.CapturePath.empty()) {
     error = "--frame-hashes works only with --capture";
+    return 0;
+  }
+  // A window ends when its viewer says so.
+  if (o.MaxLengthMs != 0 && o.CapturePath.empty()) {
+    error = "--max-length works only with --capture";
     return 0;
   }
   if (o.RefreshFromDisplay && !o.CapturePath.empty()) {

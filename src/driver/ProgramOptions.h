@@ -6,6 +6,8 @@
 
 struct ProgramOptions {
   std::string DataDir;                // --data DIR
+  std::string MusicPath;              // --music FILE, instead of inzolvi.xm
+  bool FitCues = false;               // --fit-cues: the song's length fitted to the cues
   bool Setup = false;                 // --setup: the sound output selection screen
   bool NoSound = false;               // --nosound
   std::uint32_t RefreshRate = 70000;  // --refresh HZ, in mHz
@@ -17,6 +19,7 @@ struct ProgramOptions {
   std::string CapturePath;            // --capture FILE
   int FromScene = 1;                  // --from SCENE (1-11)
   std::int64_t KeyAtRefresh = -1;     // --key-at FRAME (recordings only)
+  std::uint64_t MaxLengthMs = 0;      // --max-length TIME (recordings only); 0: none
   std::string FrameHashesPath;        // --frame-hashes FILE (recordings only)
   bool Help = false;
   bool Version = false;

@@ -33,6 +33,16 @@ int RunScene(const SceneEntry& scene) {
   return frames;
 }
 
-void RunSceneSequence(const SceneEntry* scenes, int count, int first) {
-  for (int i = first < 0 ? 0 : first; i < count; ++i) RunScene(scenes[i]);
+void RunSceneSequence(const SceneEntry* scenes, int count, int first, void (*entering)(int scene)) {
+  for (int i = first < 0 ? 0 : first; i < count; ++i) {
+    if (entering) entering(i + 1);
+    RunScene(scenes[i]);
+  }
+}
+
+void RehearseSceneSequence(const SceneEntry* scenes, int count, void (*onRefresh)(),
+                           void (*entering)(int scene)) {
+  BeginRehearsal(onRefresh);
+  RunSceneSequence(scenes, count, 0, entering);
+  EndRehearsal();
 }

@@ -38,7 +38,17 @@ struct SceneEntry {
 
 // Runs scenes[first] to scenes[count - 1], one after the other, each loop to
 // its end as its entry says. Frames are presented from OutputFrame onto the
-// Screen.
-void RunSceneSequence(const SceneEntry* scenes, int count, int first = 0);
+// Screen. `entering` (may be null) hears of each scene, numbered from 1,
+// before it starts.
+void RunSceneSequence(const SceneEntry* scenes, int count, int first = 0,
+                      void (*entering)(int scene) = nullptr);
 // One scene's loop; the number of frames it presented.
 int RunScene(const SceneEntry& scene);
+// Runs scenes[0] to scenes[count - 1] as RunSceneSequence does, as a
+// rehearsal (Display.h): seen by no one, on a clock of their own whose
+// every refresh runs `onRefresh`, which is to move the music on as a whole
+// run's refresh would. The scene after them then begins with what they
+// leave behind: their variables, the shared buffers, the music's place.
+// `entering` as for RunSceneSequence.
+void RehearseSceneSequence(const SceneEntry* scenes, int count, void (*onRefresh)(),
+                           void (*entering)(int scene) = nullptr);

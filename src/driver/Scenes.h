@@ -8,10 +8,6 @@
 constexpr int SceneCount = 11;
 extern const SceneEntry ShowScenes[SceneCount];
 
-// The song position (order index) at which each scene begins in a normal
-// run; used to start the show at a later scene (--from).
-extern const int SceneStartPosition[SceneCount];
-
 // Opens the pack, loads every picture, builds the tables and the last three
 // buffers. Ends the process itself on failure (through EndProcess).
 void LoadAndPrecalculate();

@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include <cmath>
+#include <cstdio>
 
 #include "display/RefreshClock.h"
 
@@ -103,6 +104,12 @@ std::uint64_t CBrowserDisplay::RefreshCount() {
 int CBrowserDisplay::KeyPending() {
   if (Settings.KeyAtRefresh == 0 || zolvi_web_key_pending() != 0) Key = true;
   return Key ? 1 : 0;
+}
+
+void CBrowserDisplay::EndSoon(const std::string& why) {
+  if (!Settings.VirtualTime || Key) return;
+  std::fprintf(stderr, "zolvi: %s\n", why.c_str());
+  Key = true;
 }
 
 void CBrowserDisplay::CloseScreen() {

@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "display/DisplayBackend.h"
 
@@ -40,6 +41,10 @@ class CBrowserDisplay final : public CDisplayBackend {
   bool VirtualTime() const override { return Settings.VirtualTime; }
   int KeyPending() override;
   void CloseScreen() override;
+
+  // Virtual time: the show ends at its next key test, as if a key were
+  // pressed; `why` goes to standard error.
+  void EndSoon(const std::string& why);
 
  private:
   // The refresh running now on the program's clock (live).

@@ -21,10 +21,16 @@ void zolvi_openmpt_destroy(int module);
 // The value's length in bytes (without its terminator), copied into `out`
 // as far as `capacity` allows, terminated; -1 when there is none.
 int zolvi_openmpt_metadata(int module, const char* key, char* out, int capacity);
+// The same for the text of one cell's command.
+int zolvi_openmpt_cell_text(int module, std::int32_t pattern, std::int32_t row,
+                            std::int32_t channel, int command, char* out, int capacity);
 int zolvi_openmpt_set_repeat_count(int module, std::int32_t count);
 int zolvi_openmpt_ctl_set_integer(int module, const char* ctl, std::int32_t high,
                                   std::uint32_t low);
 std::int32_t zolvi_openmpt_num_orders(int module);
+// 0 channels, 1 patterns, 2 the pattern of order `index`, 3 the rows of
+// pattern `index`.
+std::int32_t zolvi_openmpt_song(int module, int what, std::int32_t index);
 double zolvi_openmpt_set_position_order_row(int module, std::int32_t order, std::int32_t row);
 std::int32_t zolvi_openmpt_current(int module, int what);  // 0 order, 1 pattern, 2 row
 std::size_t zolvi_openmpt_read_stereo(int module, std::int32_t rate, std::size_t count,
@@ -39,6 +45,24 @@ int Address(const openmpt_module* module) {
 
 openmpt_module* Module(int address) {
   return reinterpret_cast<openmpt_module*>(static_cast<std::uintptr_t>(address));
+}
+
+// A string of the page's library as libopenmpt hands one out: allocated
+// here, for openmpt_free_string. `read` copies it into a buffer of the
+// given size and returns its whole length (-1: none).
+template <typename Read>
+const char* CopiedString(const Read& read) {
+  char first[256];
+  const int length = read(first, static_cast<int>(sizeof first));
+  if (length < 0) return nullptr;
+  char* text = static_cast<char*>(std::malloc(static_cast<std::size_t>(length) + 1));
+  if (text == nullptr) return nullptr;
+  if (length < static_cast<int>(sizeof first)) {
+    std::memcpy(text, first, static_cast<std::size_t>(length) + 1);
+  } else {
+    read(text, length + 1);
+  }
+  return text;
 }
 
 }  // namespace
@@ -78,17 +102,18 @@ void openmpt_module_destroy(openmpt_module* mod) {
 
 const char* openmpt_module_get_metadata(openmpt_module* mod, const char* key) {
   if (mod == nullptr || key == nullptr) return nullptr;
-  char first[256];
-  const int length = zolvi_openmpt_metadata(Address(mod), key, first, sizeof first);
-  if (length < 0) return nullptr;
-  char* text = static_cast<char*>(std::malloc(static_cast<std::size_t>(length) + 1));
-  if (text == nullptr) return nullptr;
-  if (length < static_cast<int>(sizeof first)) {
-    std::memcpy(text, first, static_cast<std::size_t>(length) + 1);
-  } else {
-    zolvi_openmpt_metadata(Address(mod), key, text, length + 1);
-  }
-  return text;
+  return CopiedString([&](char* out, int capacity) {
+    return zolvi_openmpt_metadata(Address(mod), key, out, capacity);
+  });
+}
+
+const char* openmpt_module_format_pattern_row_channel_command(openmpt_module* mod, int32_t pattern,
+                                                              int32_t row, int32_t channel,
+                                                              int command) {
+  if (mod == nullptr) return nullptr;
+  return CopiedString([&](char* out, int capacity) {
+    return zolvi_openmpt_cell_text(Address(mod), pattern, row, channel, command, out, capacity);
+  });
 }
 
 int openmpt_module_set_repeat_count(openmpt_module* mod, int32_t repeat_count) {
@@ -103,6 +128,22 @@ int openmpt_module_ctl_set_integer(openmpt_module* mod, const char* ctl, int64_t
 
 int32_t openmpt_module_get_num_orders(openmpt_module* mod) {
   return zolvi_openmpt_num_orders(Address(mod));
+}
+
+int32_t openmpt_module_get_num_channels(openmpt_module* mod) {
+  return zolvi_openmpt_song(Address(mod), 0, 0);
+}
+
+int32_t openmpt_module_get_num_patterns(openmpt_module* mod) {
+  return zolvi_openmpt_song(Address(mod), 1, 0);
+}
+
+int32_t openmpt_module_get_order_pattern(openmpt_module* mod, int32_t order) {
+  return zolvi_openmpt_song(Address(mod), 2, order);
+}
+
+int32_t openmpt_module_get_pattern_num_rows(openmpt_module* mod, int32_t pattern) {
+  return zolvi_openmpt_song(Address(mod), 3, pattern);
 }
 
 double openmpt_module_set_position_order_row(openmpt_module* mod, int32_t order, int32_t row) {

@@ -69,13 +69,9 @@ mergeInto(LibraryManager.library, {
   zolvi_openmpt_destroy: function (module) {
     Module.zolviHost.openmpt._openmpt_module_destroy(module);
   },
-  zolvi_openmpt_metadata__deps: ['$zolviStringThere'],
-  zolvi_openmpt_metadata: function (module, key, out, capacity) {
-    var lib = Module.zolviHost.openmpt;
-    var keyThere = zolviStringThere(lib, key);
-    if (!keyThere) return -1;
-    var value = lib._openmpt_module_get_metadata(module, keyThere);
-    lib._free(keyThere);
+  // A string the library made (freed here), copied into this memory as far
+  // as `capacity` allows, terminated; its whole length, or -1 for none.
+  $zolviStringHere: function (lib, value, out, capacity) {
     if (!value) return -1;
     var end = value;
     while (lib.HEAPU8[end] !== 0) ++end;
@@ -85,6 +81,21 @@ mergeInto(LibraryManager.library, {
     HEAPU8[out + copied] = 0;
     lib._openmpt_free_string(value);
     return length;
+  },
+  zolvi_openmpt_metadata__deps: ['$zolviStringThere', '$zolviStringHere'],
+  zolvi_openmpt_metadata: function (module, key, out, capacity) {
+    var lib = Module.zolviHost.openmpt;
+    var keyThere = zolviStringThere(lib, key);
+    if (!keyThere) return -1;
+    var value = lib._openmpt_module_get_metadata(module, keyThere);
+    lib._free(keyThere);
+    return zolviStringHere(lib, value, out, capacity);
+  },
+  zolvi_openmpt_cell_text__deps: ['$zolviStringHere'],
+  zolvi_openmpt_cell_text: function (module, pattern, row, channel, command, out, capacity) {
+    var lib = Module.zolviHost.openmpt;
+    var value = lib._openmpt_module_format_pattern_row_channel_command(module, pattern, row, channel, command);
+    return zolviStringHere(lib, value, out, capacity);
   },
   zolvi_openmpt_set_repeat_count: function (module, count) {
     return Module.zolviHost.openmpt._openmpt_module_set_repeat_count(module, count);
@@ -102,6 +113,13 @@ mergeInto(LibraryManager.library, {
   },
   zolvi_openmpt_num_orders: function (module) {
     return Module.zolviHost.openmpt._openmpt_module_get_num_orders(module);
+  },
+  zolvi_openmpt_song: function (module, what, index) {
+    var lib = Module.zolviHost.openmpt;
+    if (what === 0) return lib._openmpt_module_get_num_channels(module);
+    if (what === 1) return lib._openmpt_module_get_num_patterns(module);
+    if (what === 2) return lib._openmpt_module_get_order_pattern(module, index);
+    return lib._openmpt_module_get_pattern_num_rows(module, index);
   },
   zolvi_openmpt_set_position_order_row: function (module, order, row) {
     return Module.zolviHost.openmpt._openmpt_module_set_position_order_row(module, order, row);

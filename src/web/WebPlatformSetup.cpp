@@ -20,6 +20,7 @@ constexpr const char* NoVideo = "/dev/null";
 // Made before the kit's own state, so that it is gone only after the kit.
 CBrowserSound Sound;
 std::unique_ptr<CDisplayBackend> Backend;
+CBrowserDisplay* Display = nullptr;
 CFrameHashBackend* Fingerprints = nullptr;
 
 }  // namespace
@@ -60,7 +61,9 @@ void SetUpDisplay(const ProgramOptions& options, std::uint32_t refreshRate) {
     Sound.CatchUp();
     KitAdvanceRefresh();
   };
-  Backend = std::make_unique<CBrowserDisplay>(std::move(display));
+  auto browser = std::make_unique<CBrowserDisplay>(std::move(display));
+  Display = browser.get();
+  Backend = std::move(browser);
   if (!options.FrameHashesPath.empty()) {
     auto hashes = std::make_unique<CFrameHashBackend>(std::move(Backend), options.FrameHashesPath);
     Fingerprints = hashes.get();
@@ -73,3 +76,13 @@ void SetUpDisplay(const ProgramOptions& options, std::uint32_t refreshRate) {
 void AbandonRecording() {}
 
 bool RecordingSucceeded() { return Fingerprints == nullptr || Fingerprints->Succeeded(); }
+
+// The page shows no progress line while it records.
+void SetRecordingProgressNote(std::string (*)()) {}
+
+void EndRecordingSoon(const std::string& why) {
+  if (Display != nullptr) Display->EndSoon(why);
+}
+
+// A page sends the program no signals.
+int RecordingInterruptedBy() { return 0; }

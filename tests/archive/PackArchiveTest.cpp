@@ -1,17 +1,27 @@
 #include "archive/PackArchive.h"
 
 #include "ArchiveBytes.h"
+#include "base/FileOperations.h"
 #include "support/ChildProcess.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
+#include <iostream>
+#include <random>
+#include <set>
+#include <thread>
 
 namespace {
 
@@ -343,6 +353,23 @@ std::size_t FilesIn(const std::filesystem::path& dir) {
   return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir), {}));
 }
 
+// A pipe, a device or a directory under the pack's name is refused at once:
+// reading a pipe would wait for ever, and nothing is created in its place.
+TEST_F(PackArchiveTest, AnythingButARegularFileIsRefusedWithoutWaiting) {
+  std::filesystem::create_directory(Dir / "folder.pm");
+  ASSERT_EQ(mkfifo((Dir / "pipe.pm").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", Dir / "device.pm");
+  for (const char* name : {"folder.pm", "pipe.pm", "device.pm"}) {
+    const ChildResult r = RunInChild([&] {
+      alarm(10);  // a wait on the pipe ends the child instead of the test
+      CPackArchive pack;
+      return pack.Open((Dir / name).c_str()) == 0 && !pack.IsOpen() ? 0 : 1;
+    });
+    EXPECT_EQ(r.Status, 0) << name;
+  }
+  EXPECT_EQ(FilesIn(Dir.Path()), 3u);
+}
+
 TEST_F(PackArchiveTest, AFileThatCannotBeWrittenOpensReadOnly) {
   const Bytes valid = TwoEntryArchive(Dir);
   WriteBytes(PackPath(), valid);
@@ -405,5 +432,293 @@ TEST_F(PackArchiveTest, AFailedWriteLeavesTheArchiveAsItWas) {
             Bytes(valid.begin() + 64, valid.end()));
   EXPECT_EQ(FilesIn(Dir.Path()), filesBefore);  // no temporary file left behind
 }
+
+std::vector<std::string> NamesIn(const CPackArchive& pack) {
+  std::vector<std::string> names;
+  for (std::uint32_t i = 0; i < pack.GetEntries()->GetCount(); ++i)
+    names.push_back(pack.GetEntries()->At(static_cast<int>(i))->Name);
+  return names;
+}
+
+std::vector<std::string> NamesOnDisk(const std::string& path) {
+  CPackArchive pack;
+  if (!pack.Open(path.c_str(), PackMissing::Fail)) return {"(does not open)"};
+  return NamesIn(pack);
+}
+
+using Names = std::vector<std::string>;
+
+TEST_F(PackArchiveTest, WhatOpenDoesWithAMissingArchive) {
+  const std::string source = Make("abcde", {'x', 'y', 'z'});
+  CPackArchive pack;
+  EXPECT_EQ(pack.Open(PackPath().c_str(), PackMissing::Fail), 0);
+  EXPECT_EQ(pack.GetLastError(), ENOENT);
+  EXPECT_FALSE(std::filesystem::exists(PackPath()));
+
+  // Open on an empty directory, nothing on disk until the first entry.
+  ASSERT_EQ(pack.Open(PackPath().c_str(), PackMissing::CreateOnFirstAdd), 1);
+  EXPECT_TRUE(pack.IsOpen());
+  EXPECT_EQ(pack.GetEntries()->GetCount(), 0u);
+  EXPECT_EQ(pack.Extract("abcde"), nullptr);
+  EXPECT_EQ(pack.RemoveEntry("abcde"), 0);
+  EXPECT_EQ(pack.AddFile((Dir / "no-such-file").c_str(), "", 0), 0);
+  EXPECT_EQ(pack.GetLastError(), ENOENT);
+  EXPECT_FALSE(std::filesystem::exists(PackPath()));
+  ASSERT_EQ(pack.AddFile(source.c_str(), "", 0), 1);
+  EXPECT_TRUE(pack.WasCreated());
+  EXPECT_EQ(Extracted(pack, "abcde"), (Bytes{'x', 'y', 'z'}));
+  const Bytes file = ReadBytesOf(PackPath());
+  ASSERT_EQ(file.size(), 138u);  // as made by Open and then AddFile
+  EXPECT_EQ(Le32(file, 12), Le32(file, 16));
+  EXPECT_EQ(Le32(file, 20), 1);
+
+  // Another program makes the archive first: the entry joins theirs.
+  const std::string other = Dir / "other.pm";
+  CPackArchive late;
+  ASSERT_EQ(late.Open(other.c_str(), PackMissing::CreateOnFirstAdd), 1);
+  CPackArchive first;
+  ASSERT_EQ(first.Open(other.c_str()), 1);
+  ASSERT_TRUE(first.WasCreated());
+  ASSERT_EQ(first.AddFile(source.c_str(), "theirs", 0), 1);
+  ASSERT_EQ(late.AddFile(source.c_str(), "mine", 0), 1);
+  EXPECT_FALSE(late.WasCreated());
+  EXPECT_EQ(NamesOnDisk(other), (Names{"abcde", "abcde"}));
+  EXPECT_EQ(late.GetEntries()->At(0)->Extra, "theirs");
+}
+
+TEST_F(PackArchiveTest, AnEditRereadsWhatAnotherProgramChanged) {
+  const std::string a = Make("a", Bytes(10, 'a'));
+  const std::string x = Make("x", Bytes(20, 'x'));
+  const std::string y = Make("y", Bytes(30, 'y'));
+  CPackArchive setup;
+  ASSERT_EQ(setup.Open(PackPath().c_str()), 1);
+  ASSERT_EQ(setup.AddFile(a.c_str(), "", 0), 1);
+  setup.Close();
+
+  CPackArchive one, two;
+  ASSERT_EQ(one.Open(PackPath().c_str()), 1);
+  ASSERT_EQ(two.Open(PackPath().c_str()), 1);
+  ASSERT_EQ(one.AddFile(x.c_str(), "", 0), 1);
+  // `two` still holds the directory of [a]; written back, x would be lost.
+  ASSERT_EQ(two.AddFile(y.c_str(), "", 1), 1);
+  EXPECT_EQ(NamesOnDisk(PackPath()), (Names{"a", "x", "y"}));
+  EXPECT_EQ(NamesIn(two), (Names{"a", "x", "y"}));
+  EXPECT_EQ(Extracted(two, "x"), Bytes(20, 'x'));
+
+  // An index of a directory that has changed since is refused, not obeyed.
+  ASSERT_EQ(one.RemoveEntry("x"), 1);  // by name: looked up under the lock
+  EXPECT_EQ(NamesIn(one), (Names{"a", "y"}));
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(two.RemoveEntryAt(1), 0);  // two saw x there, y is there now
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(two.GetLastError(), ESTALE);
+  EXPECT_EQ(NamesIn(two), (Names{"a", "y"}));  // brought up to date
+  ASSERT_EQ(two.RemoveEntryAt(1), 1);
+  EXPECT_EQ(NamesOnDisk(PackPath()), (Names{"a"}));
+  EXPECT_EQ(one.RemoveEntry("y"), 0);
+  EXPECT_EQ(one.GetLastError(), ENOENT);
+  EXPECT_EQ(Extracted(one, "a"), Bytes(10, 'a'));
+}
+
+std::atomic<int> EditWaited{0};
+void NoteEditWaits(const char*) { EditWaited = 1; }
+
+TEST_F(PackArchiveTest, AnEditWaitsForAnotherAndAddsToWhatThatOneWrote) {
+  const std::string a = Make("a", Bytes(10, 'a'));
+  const std::string b = Make("b", Bytes(20, 'b'));
+  const std::string c = Make("c", Bytes(30, 'c'));
+  CPackArchive setup;
+  ASSERT_EQ(setup.Open(PackPath().c_str()), 1);
+  ASSERT_EQ(setup.AddFile(a.c_str(), "", 0), 1);
+  const Bytes before = ReadBytesOf(PackPath());
+  ASSERT_EQ(setup.AddFile(b.c_str(), "", 0), 1);
+  const Bytes theirs = ReadBytesOf(PackPath());  // what the other program will write
+  WriteBytes(PackPath(), before);
+  setup.Close();
+
+  CPackArchive pack;
+  ASSERT_EQ(pack.Open(PackPath().c_str()), 1);
+  // Another program is editing.
+  const FileHandle other = OpenRegularForUpdate(PackPath().c_str());
+  CReplaceLock held;
+  FileHandle newer;
+  ASSERT_EQ(held.Acquire(PackPath().c_str(), other.get(), newer, 0), 1);
+
+  pack.SetEditWaiting(0);
+  EXPECT_EQ(pack.AddFile(c.c_str(), "", 0), 0);
+  EXPECT_EQ(pack.GetLastError(), EWOULDBLOCK);
+  EXPECT_EQ(pack.RemoveEntry("a"), 0);
+  EXPECT_EQ(pack.GetLastError(), EWOULDBLOCK);
+  EXPECT_EQ(ReadBytesOf(PackPath()), before);
+  EXPECT_EQ(Extracted(pack, "a"), Bytes(10, 'a'));  // reading needs no lock
+
+  pack.SetEditWaiting(1, NoteEditWaits);
+  EditWaited = 0;
+  int added = -1;
+  std::thread editor([&] { added = pack.AddFile(c.c_str(), "", 0); });
+  for (int i = 0; i < 20000 && !EditWaited; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(EditWaited, 1);
+  // The other program's edit replaces the file that `pack` waits to lock.
+  ASSERT_TRUE(WriteReplacement(PackPath(), 0644, [&](std::FILE* out) {
+    return std::fwrite(theirs.data(), 1, theirs.size(), out) == theirs.size();
+  }));
+  held.Release();
+  editor.join();
+  EXPECT_EQ(added, 1);
+  EXPECT_EQ(NamesOnDisk(PackPath()), (Names{"a", "b", "c"}));
+  EXPECT_EQ(NamesIn(pack), (Names{"a", "b", "c"}));
+  EXPECT_EQ(Extracted(pack, "b"), Bytes(20, 'b'));
+  EXPECT_EQ(Extracted(pack, "c"), Bytes(30, 'c'));
+}
+
+TEST_F(PackArchiveTest, AnAddGoesBehindTheLastRecordEvenWithBytesAfterIt) {
+  const std::string a = Make("a", Bytes(10, 'a'));
+  const std::string b = Make("b", Bytes(20, 'b'));
+  CPackArchive pack;
+  ASSERT_EQ(pack.Open(PackPath().c_str()), 1);
+  ASSERT_EQ(pack.AddFile(a.c_str(), "", 0), 1);
+  pack.Close();
+  Bytes file = ReadBytesOf(PackPath());
+  const std::size_t records = file.size();
+  const Bytes tail = {'J', 'U', 'N', 'K'};
+  file.insert(file.end(), tail.begin(), tail.end());
+  WriteBytes(PackPath(), file);
+
+  ASSERT_EQ(pack.Open(PackPath().c_str()), 1);
+  ASSERT_EQ(pack.AddFile(b.c_str(), "", 0), 1);
+  EXPECT_EQ(pack.GetEntries()->At(1)->Offset, static_cast<std::int32_t>(records));
+  EXPECT_EQ(NamesOnDisk(PackPath()), (Names{"a", "b"}));
+  const Bytes now = ReadBytesOf(PackPath());
+  EXPECT_EQ(Bytes(now.end() - 4, now.end()), tail);  // kept, still behind every record
+  ASSERT_EQ(pack.RemoveEntryAt(0), 1);
+  EXPECT_EQ(NamesOnDisk(PackPath()), (Names{"b"}));
+  EXPECT_EQ(Extracted(pack, "b"), Bytes(20, 'b'));
+}
+
+// Kills a child running `body` (for ever) after `delay`.
+template <typename Body>
+void KillDuring(Body body, std::chrono::microseconds delay) {
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int quiet = ::open("/dev/null", O_WRONLY);
+    ::dup2(quiet, STDOUT_FILENO);  // the removal lines
+    body();
+    _exit(0);
+  }
+  std::this_thread::sleep_for(delay);
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+}
+
+// Everything in the directory beside the files named.
+std::set<std::string> OthersIn(const std::filesystem::path& dir, std::set<std::string> known) {
+  std::set<std::string> others;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    if (!known.count(e.path().filename().string())) others.insert(e.path().filename().string());
+  return others;
+}
+
+// 1 when `names` holds one not in `seen` (which then holds them all).
+int NewOnes(const std::set<std::string>& names, std::set<std::string>& seen) {
+  int fresh = 0;
+  for (const std::string& name : names) fresh |= seen.insert(name).second ? 1 : 0;
+  return fresh;
+}
+
+// Killed at any moment, an edit leaves the archive as it was or as the edit
+// makes it, and no temporary file once the next edit has run; the same on
+// the road without unnamed files.
+class KilledEdits : public PackArchiveTest, public ::testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override { UseUnnamedTemporaries(GetParam()); }
+  void TearDown() override { UseUnnamedTemporaries(1); }
+};
+
+TEST_P(KilledEdits, LeaveTheOldArchiveOrTheNew) {
+  Bytes big(1 << 20);
+  std::mt19937 random(7);
+  for (auto& byte : big) byte = static_cast<std::uint8_t>(random());
+  const std::string a = Make("a", Bytes(100, 'a'));
+  const std::string source = Make("big", big);
+  CPackArchive pack;
+  ASSERT_EQ(pack.Open(PackPath().c_str()), 1);
+  ASSERT_EQ(pack.AddFile(a.c_str(), "", 0), 1);
+  const Bytes old = ReadBytesOf(PackPath());
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(pack.AddFile(source.c_str(), "", 0), 1);
+  const Bytes added = ReadBytesOf(PackPath());
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(pack.RemoveEntryAt(1), 1);
+  testing::internal::GetCapturedStdout();
+  const auto cycle = std::chrono::steady_clock::now() - start;
+  ASSERT_EQ(ReadBytesOf(PackPath()), old);
+  pack.Close();
+
+  const std::set<std::string> known = {"test.pm", "a", "big"};
+  const auto span = std::chrono::duration_cast<std::chrono::microseconds>(cycle * 2) +
+                    std::chrono::microseconds(500);
+  std::uniform_int_distribution<long> delay(0, static_cast<long>(span.count()));
+  int asBefore = 0, asAfter = 0, leftovers = 0, missing = 0;
+  std::set<std::string> seen;  // temporary files found after a kill
+  for (int round = 0; round < 40; ++round) {
+    WriteBytes(PackPath(), old);
+    KillDuring(
+        [&] {
+          CPackArchive editor;
+          if (!editor.Open(PackPath().c_str())) _exit(1);
+          for (;;) {
+            editor.AddFile(source.c_str(), "", 0);
+            editor.RemoveEntryAt(1);
+          }
+        },
+        std::chrono::microseconds(delay(random)));
+    const Bytes now = ReadBytesOf(PackPath());
+    if (now == old)
+      ++asBefore;
+    else if (now == added)
+      ++asAfter;
+    else
+      ADD_FAILURE() << "round " << round << ": an archive of " << now.size() << " bytes";
+    leftovers += NewOnes(OthersIn(Dir.Path(), known), seen);
+  }
+  // The next edit clears up after the killed ones.
+  ASSERT_EQ(pack.Open(PackPath().c_str()), 1);
+  ASSERT_EQ(pack.AddFile(a.c_str(), "", 0), 1);
+  EXPECT_EQ(OthersIn(Dir.Path(), known), std::set<std::string>{});
+
+  // Creating: no archive, or a whole empty one.
+  for (int round = 0; round < 40; ++round) {
+    std::filesystem::remove(PackPath());
+    KillDuring(
+        [&] {
+          for (;;) {
+            CPackArchive creator;
+            creator.Open(PackPath().c_str());
+            creator.Close();
+            ::unlink(PackPath().c_str());
+          }
+        },
+        std::chrono::microseconds(delay(random) / 8));
+    if (!std::filesystem::exists(PackPath())) {
+      ++missing;
+    } else {
+      EXPECT_EQ(std::filesystem::file_size(PackPath()), 64u) << "round " << round;
+      EXPECT_EQ(NamesOnDisk(PackPath()), Names{}) << "round " << round;
+    }
+    leftovers += NewOnes(OthersIn(Dir.Path(), known), seen);
+  }
+  ASSERT_EQ(pack.Open(PackPath().c_str()), 1);
+  ASSERT_EQ(pack.AddFile(a.c_str(), "", 0), 1);
+  EXPECT_EQ(OthersIn(Dir.Path(), known), std::set<std::string>{});
+  std::cout << "[ kills    ] " << (GetParam() ? "unnamed" : "named") << " files: 40 edits killed, "
+            << asBefore << " left the old archive, " << asAfter << " the new; " << leftovers
+            << " of 80 kills left a temporary file for the next edit to remove; 40 creates killed, "
+            << missing << " left no archive, the others an empty whole one\n";
+  EXPECT_GT(asBefore + asAfter, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(UnnamedAndNamed, KilledEdits, ::testing::Values(1, 0));
 
 }  // namespace

@@ -115,32 +115,47 @@ TEST(PictureLoaders, AShortLooseFileLeavesTheRestBlackAndSaysSo) {
   EXPECT_EQ(pixels, (std::vector<Pixel16>{0xFFFF, 0xF800, 0, 0, 0}));
 }
 
+// The console line of the show, then on standard error which picture and
+// why (here both on the one output, in the order written).
+std::string WhyLine(const std::string& name, const std::string& why) {
+  return "Error loading texture\nzolvi: cannot load the picture " + name + ": " + why + "\n";
+}
+
 TEST(PictureLoaders, AMissingLooseFileEndsTheProcessWithStatus1) {
   CTempDir dir;
+  const std::string name = dir / "nope.raw";
   const ChildResult r = RunInChild([&] {
+    dup2(STDOUT_FILENO, STDERR_FILENO);
     SetProcessExitHook([] { std::fputs("[hook]", stdout); });
     Pixel16 p[4];
-    LoadRaw24((dir / "nope.raw").c_str(), p, 2, 2);
+    LoadRaw24(name.c_str(), p, 2, 2);
     return 0;
   });
   EXPECT_EQ(r.Status, 1);
-  EXPECT_EQ(r.Output, "Error loading texture\n[hook]");
+  EXPECT_EQ(r.Output, WhyLine(name, "there is no such file") + "[hook]");
 }
 
-// A directory or a pipe under a picture's name is no picture: reading it
-// would give a black picture or wait for a writer for ever.
+// A directory, a pipe or a device under a picture's name is no picture:
+// reading it would give a black picture, wait for a writer for ever, or
+// never end.
 TEST(PictureLoaders, ALooseNameThatIsNoRegularFileEndsTheProcessWithStatus1) {
   CTempDir dir;
   std::filesystem::create_directory(dir / "folder.raw");
   ASSERT_EQ(mkfifo((dir / "pipe.raw").c_str(), 0600), 0);
-  for (const char* name : {"folder.raw", "pipe.raw"}) {
+  std::filesystem::create_symlink("/dev/zero", dir / "device.raw");
+  const std::pair<const char*, const char*> cases[] = {
+      {"folder.raw", "a directory"}, {"pipe.raw", "a named pipe"}, {"device.raw", "a device"}};
+  for (const auto& [name, kind] : cases) {
+    const std::string path = dir / name;
     const ChildResult r = RunInChild([&] {
+      alarm(10);
+      dup2(STDOUT_FILENO, STDERR_FILENO);
       Pixel16 p[4];
-      LoadRaw24((dir / name).c_str(), p, 2, 2);
+      LoadRaw24(path.c_str(), p, 2, 2);
       return 0;
     });
     EXPECT_EQ(r.Status, 1) << name;
-    EXPECT_EQ(r.Output, "Error loading texture\n") << name;
+    EXPECT_EQ(r.Output, WhyLine(path, std::string("it is ") + kind + ", not a file")) << name;
   }
 }
 
@@ -185,14 +200,50 @@ TEST_F(PackedPictureTest, BytesThatMakeNoWholePixelAreIgnored) {
 }
 
 TEST_F(PackedPictureTest, MissingOrOversizedEntriesEndTheProcessWithStatus255) {
-  for (const char* name : {"missing.RAW", "full.raw", "huge.RAW"}) {
+  const std::string pack = "the pack " + (Dir / "pics.pm");
+  const std::pair<const char*, std::string> cases[] = {
+      {"missing.RAW", pack + " has no entry of that name"},
+      {"full.raw", pack + " has no entry of that name"},  // names match with case
+      {"huge.RAW", "its entry in " + pack + " holds 1000 pixels, more than the 999 of the picture"},
+  };
+  for (const auto& [name, why] : cases) {
     const ChildResult r = RunInChild([&] {
+      dup2(STDOUT_FILENO, STDERR_FILENO);
       std::vector<Pixel16> pixels(999);
       LoadPackedPicture(name, pixels.data(), Pack, 0, pixels.size());
       return 0;
     });
     EXPECT_EQ(r.Status, 255) << name;
-    EXPECT_EQ(r.Output, "Error loading texture\n") << name;
+    EXPECT_EQ(r.Output, WhyLine(name, why)) << name;
+  }
+}
+
+TEST_F(PackedPictureTest, AnEmptyOrDamagedPackSaysSo) {
+  // The last entry's compressed stream, damaged at its end.
+  Add("bad.RAW", RgbRamp(5000), 1);
+  Pack.Close();
+  const std::string path = Dir / "pics.pm";
+  Bytes file = ReadBytesOf(path);
+  for (std::size_t i = file.size() - 40; i < file.size(); ++i) file[i] = 0xFF;
+  WriteBytes(path, file);
+  ASSERT_EQ(Pack.Open(path.c_str()), 1);
+  ASSERT_EQ(Pack.Extract("bad.RAW"), nullptr);
+  CPackArchive empty;
+  ASSERT_EQ(empty.Open((Dir / "empty.pm").c_str()), 1);
+
+  const std::pair<CPackArchive*, std::string> cases[] = {
+      {&Pack, "its entry in the pack " + path + " is damaged: it cannot be read and decoded whole"},
+      {&empty, "the pack " + (Dir / "empty.pm") + " is empty"},
+  };
+  for (const auto& [pack, why] : cases) {
+    const ChildResult r = RunInChild([&] {
+      dup2(STDOUT_FILENO, STDERR_FILENO);
+      std::vector<Pixel16> pixels(5000);
+      LoadPackedPicture("bad.RAW", pixels.data(), *pack, 0, pixels.size());
+      return 0;
+    });
+    EXPECT_EQ(r.Status, 255) << why;
+    EXPECT_EQ(r.Output, WhyLine("bad.RAW", why));
   }
 }
 

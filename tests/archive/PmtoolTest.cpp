@@ -5,9 +5,26 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <random>
+#include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -262,6 +279,276 @@ TEST_F(PmtoolTest, EscapesWhatItPrints) {
   const ProgramResult help = Pmtool({"--help"});
   EXPECT_NE(help.Out.find("printed escaped"), std::string::npos);
   EXPECT_NE(help.Out.find("\\xNN"), std::string::npos);
+}
+
+std::set<std::string> ListedNames(const std::string& listing) {
+  std::set<std::string> names;
+  std::istringstream lines(listing);
+  for (std::string line; std::getline(lines, line);) names.insert(line.substr(0, line.find('\t')));
+  return names;
+}
+
+Bytes Noise(std::size_t size, unsigned seed) {
+  std::mt19937 random(seed);
+  Bytes bytes(size);
+  for (auto& byte : bytes) byte = static_cast<std::uint8_t>(random());
+  return bytes;
+}
+
+TEST_F(PmtoolTest, EditsAtTheSameMomentAllTakeEffect) {
+  constexpr int Editors = 8;
+  // Every editor starts at once; each is one pmtool process.
+  const auto together = [&](const std::vector<std::vector<std::string>>& commands) {
+    std::vector<ProgramResult> results(commands.size());
+    std::vector<std::thread> editors;
+    for (std::size_t i = 0; i < commands.size(); ++i)
+      editors.emplace_back([&, i] { results[i] = Pmtool(commands[i]); });
+    for (auto& editor : editors) editor.join();
+    for (std::size_t i = 0; i < commands.size(); ++i)
+      EXPECT_EQ(results[i].Status, 0)
+          << commands[i][0] << " " << commands[i][2] << ": " << results[i].Err;
+  };
+  Make("base", {'b'});
+  ASSERT_EQ(Pmtool({"add", "shared.pm", "base"}).Status, 0);
+  std::set<std::string> expected = {"base"};
+  for (int round = 0; round < 3; ++round) {
+    std::vector<std::vector<std::string>> adds, creates;
+    std::set<std::string> created;
+    for (int i = 0; i < Editors; ++i) {
+      const std::string name = "r" + std::to_string(round) + "-" + std::to_string(i);
+      Make(name, Noise(100000, static_cast<unsigned>(round * 100 + i)));
+      adds.push_back({"add", "shared.pm", name});
+      creates.push_back({"add", "new" + std::to_string(round) + ".pm", name, "-z"});
+      expected.insert(name);
+      created.insert(name);
+    }
+    together(adds);
+    EXPECT_EQ(ListedNames(Pmtool({"list", "shared.pm"}).Out), expected) << "round " << round;
+    // The archive does not exist yet: one of them creates it, the others add.
+    together(creates);
+    const std::string made = "new" + std::to_string(round) + ".pm";
+    EXPECT_EQ(ListedNames(Pmtool({"list", made}).Out), created) << "round " << round;
+    EXPECT_EQ(Pmtool({"check", made}).Status, 0);
+  }
+  // Removes and adds at once.
+  std::vector<std::vector<std::string>> mixed;
+  for (int i = 0; i < Editors; ++i) {
+    const std::string old = "r0-" + std::to_string(i), fresh = "m-" + std::to_string(i);
+    Make(fresh, Noise(50000, static_cast<unsigned>(1000 + i)));
+    mixed.push_back({"remove", "shared.pm", old});
+    mixed.push_back({"add", "shared.pm", fresh});
+    expected.erase(old);
+    expected.insert(fresh);
+  }
+  together(mixed);
+  EXPECT_EQ(ListedNames(Pmtool({"list", "shared.pm"}).Out), expected);
+  const ProgramResult check = Pmtool({"check", "shared.pm"});
+  EXPECT_EQ(check.Status, 0) << check.Out;
+  EXPECT_EQ(Pmtool({"cat", "shared.pm", "m-3"}).Out, [] {
+    const Bytes b = Noise(50000, 1003);
+    return std::string(b.begin(), b.end());
+  }());
+}
+
+// Whether a process waits for the flock of the file with inode `ino`.
+bool SomeoneWaitsForTheLockOf(ino_t ino) {
+  std::ifstream locks("/proc/locks");
+  const std::string mark = ":" + std::to_string(ino) + " ";
+  for (std::string line; std::getline(locks, line);)
+    if (line.find("->") != std::string::npos && line.find("FLOCK") != std::string::npos &&
+        line.find(mark) != std::string::npos)
+      return true;
+  return false;
+}
+
+TEST_F(PmtoolTest, AnEditWaitsForAnotherOrWithNoWaitFailsAtOnce) {
+  Make("a", {'a'});
+  Make("b", {'b', 'b'});
+  Make("c", {'c', 'c', 'c'});
+  ASSERT_EQ(Pmtool({"add", "theirs.pm", "a", "c"}).Status, 0);
+  ASSERT_EQ(Pmtool({"add", "l.pm", "a"}).Status, 0);
+  const Bytes before = ReadBytesOf(Dir / "l.pm");
+
+  // Another program is editing l.pm.
+  const int held = ::open((Dir / "l.pm").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+  const std::vector<std::vector<std::string>> impatient = {
+      {"--no-wait", "add", "l.pm", "b"},
+      {"add", "l.pm", "b", "--no-wait"},
+      {"--no-wait", "remove", "l.pm", "a"},
+      {"remove", "l.pm", "a", "--no-wait"},
+  };
+  for (const auto& args : impatient) {
+    const ProgramResult r = Pmtool(args);
+    EXPECT_EQ(r.Status, 1) << args[0] << " " << args[1];
+    EXPECT_NE(r.Err.find("pmtool: l.pm is being edited by another program; try again, or leave "
+                         "out --no-wait\n"),
+              std::string::npos)
+        << r.Err;
+    EXPECT_EQ(r.Err.find("Offset:"), std::string::npos);
+    EXPECT_EQ(ReadBytesOf(Dir / "l.pm"), before);
+  }
+  // Reading takes no lock; --no-wait belongs to the edits.
+  EXPECT_EQ(Pmtool({"--no-wait", "list", "l.pm"}).Out, "a\t1\t1\tstored\t\n");
+  EXPECT_EQ(Pmtool({"cat", "l.pm", "a"}).Out, "a");
+  EXPECT_EQ(Pmtool({"list", "l.pm", "--no-wait"}).Status, 2);
+
+  // Without it, pmtool waits; meanwhile the other program replaces the
+  // archive. The waiter then adds to what that one wrote.
+  struct stat st {};
+  ASSERT_EQ(::stat((Dir / "l.pm").c_str(), &st), 0);
+  ProgramResult waited;
+  std::thread editor([&] { waited = Pmtool({"add", "l.pm", "b"}); });
+  bool waiting = false;
+  for (int i = 0; i < 2000 && !(waiting = SomeoneWaitsForTheLockOf(st.st_ino)); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(waiting);
+  EXPECT_EQ(ReadBytesOf(Dir / "l.pm"), before);
+  ASSERT_EQ(std::rename((Dir / "theirs.pm").c_str(), (Dir / "l.pm").c_str()), 0);
+  ::close(held);
+  editor.join();
+  EXPECT_EQ(waited.Status, 0) << waited.Err;
+  EXPECT_NE(waited.Err.find("pmtool: adding b\npmtool: waiting for another program to finish "
+                            "editing l.pm\n"),
+            std::string::npos)
+      << waited.Err;
+  EXPECT_EQ(Pmtool({"list", "l.pm"}).Out,
+            "a\t1\t1\tstored\t\nc\t3\t3\tstored\t\nb\t2\t2\tstored\t\n");
+}
+
+TEST_F(PmtoolTest, AFailedEditSaysWhy) {
+  Make("a", {'a'});
+  Make("big", Bytes(100000, 7));
+  ASSERT_EQ(Pmtool({"add", "one.pm", "a"}).Status, 0);
+  const Bytes before = ReadBytesOf(Dir / "one.pm");
+  // A file size limit: the rewrite cannot be written whole.
+  ProgramRunOptions o;
+  o.Args = {"/bin/sh", "-c", "ulimit -f 50 && exec " ZOLVI_BINARY_DIR "/pmtool add one.pm big"};
+  o.WorkingDirectory = Dir.Path().string();
+  const ProgramResult r = RunProgram(o);
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_NE(r.Err.find("cannot add big: one.pm could not be rewritten (" +
+                       std::string(std::strerror(EFBIG)) + "); it is unchanged"),
+            std::string::npos)
+      << r.Err;
+  EXPECT_EQ(ReadBytesOf(Dir / "one.pm"), before);
+
+  std::filesystem::create_directory(Dir.Path() / "locked");
+  std::filesystem::permissions(Dir.Path() / "locked", std::filesystem::perms::owner_read |
+                                                          std::filesystem::perms::owner_exec);
+  if (::access((Dir / "locked").c_str(), W_OK) != 0) {  // root writes anywhere
+    const ProgramResult denied = Pmtool({"add", "locked/new.pm", "a"});
+    EXPECT_EQ(denied.Status, 1);
+    EXPECT_NE(denied.Err.find("cannot add a: cannot create locked/new.pm (" +
+                              std::string(std::strerror(EACCES)) + ")"),
+              std::string::npos)
+        << denied.Err;
+  }
+}
+
+// Starts pmtool in `dir` with its output thrown away; for the kill tests,
+// which end it at a moment of their choosing (RunProgram waits for the end).
+pid_t StartPmtool(const std::vector<std::string>& args, const std::string& dir) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  std::vector<std::string> text = {ZOLVI_BINARY_DIR "/pmtool"};
+  text.insert(text.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& t : text) argv.push_back(t.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return rc == 0 ? pid : -1;
+}
+
+// The archive's bytes without its creation dates, which a create sets.
+Bytes WithoutDates(Bytes file) {
+  if (file.size() >= 20) std::fill(file.begin() + 12, file.begin() + 20, 0);
+  return file;
+}
+
+TEST_F(PmtoolTest, AKilledEditLeavesTheOldArchiveOrTheNew) {
+  Make("big", Noise(1 << 20, 5));
+  Make("small1", Bytes(1000, 's'));
+  Make("small2", Bytes(2000, 't'));
+  const std::set<std::string> known = {"big", "small1", "small2", "k.pm"};
+  struct Case {
+    const char* what;
+    std::vector<std::string> before;  // added to make the old archive; empty: none
+    std::vector<std::string> edit;    // its new archive is the other state allowed
+  };
+  const Case cases[] = {
+      {"create", {}, {"add", "k.pm", "big"}},
+      {"add", {"add", "k.pm", "small1", "small2"}, {"add", "k.pm", "big"}},
+      {"remove", {"add", "k.pm", "small1", "big", "small2"}, {"remove", "k.pm", "small1"}},
+  };
+  std::mt19937 random(11);
+  for (const Case& c : cases) {
+    std::filesystem::remove(Dir / "k.pm");
+    std::optional<Bytes> old;
+    if (!c.before.empty()) {
+      ASSERT_EQ(Pmtool(c.before).Status, 0);
+      old = ReadBytesOf(Dir / "k.pm");
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t whole = StartPmtool(c.edit, Dir.Path().string());
+    int status = -1;
+    ASSERT_EQ(::waitpid(whole, &status, 0), whole);
+    const auto took = std::chrono::steady_clock::now() - start;
+    ASSERT_EQ(status, 0);
+    const Bytes made = ReadBytesOf(Dir / "k.pm");
+    std::uniform_int_distribution<long> delay(
+        0, std::chrono::duration_cast<std::chrono::microseconds>(took * 3 / 2).count());
+
+    int none = 0, asBefore = 0, asAfter = 0, leftovers = 0;
+    std::set<std::string> seen;  // temporary files found after a kill
+    for (int round = 0; round < 50; ++round) {
+      std::filesystem::remove(Dir / "k.pm");
+      if (old) WriteBytes(Dir / "k.pm", *old);
+      const pid_t pid = StartPmtool(c.edit, Dir.Path().string());
+      ASSERT_GT(pid, 0);
+      std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+      if (!Has("k.pm")) {
+        EXPECT_FALSE(old) << c.what << ": the archive is gone";
+        ++none;
+        continue;
+      }
+      const Bytes now = ReadBytesOf(Dir / "k.pm");
+      if (old && now == *old) {
+        ++asBefore;
+      } else if (old ? now == made : WithoutDates(now) == WithoutDates(made)) {
+        ++asAfter;
+        EXPECT_EQ(Le32(now, 12), Le32(now, 16));
+      } else {
+        ADD_FAILURE() << c.what << ", round " << round << ": an archive of " << now.size()
+                      << " bytes";
+      }
+      bool leftOne = false;
+      for (const auto& e : std::filesystem::directory_iterator(Dir.Path())) {
+        const std::string name = e.path().filename().string();
+        if (!known.count(name) && seen.insert(name).second) leftOne = true;
+      }
+      leftovers += leftOne ? 1 : 0;
+    }
+    // The next edit leaves nothing of the killed ones behind.
+    ASSERT_EQ(Pmtool({"add", "k.pm", "small1"}).Status, 0);
+    std::set<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(Dir.Path()))
+      left.insert(e.path().filename().string());
+    EXPECT_EQ(left, known) << c.what;
+    std::cout << "[ kills    ] " << c.what << " ("
+              << std::chrono::duration_cast<std::chrono::microseconds>(took).count() / 1000.0
+              << " ms unkilled): 50 killed; " << none << " left no archive, " << asBefore
+              << " the old, " << asAfter << " the new; " << leftovers
+              << " left a temporary file for the next edit to remove\n";
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@ class CFakeBackend final : public CDisplayBackend {
   bool NoDisplay = false;      // OpenScreen finds nothing to show on
   bool Virtual = false;        // time moves only by the refresh waits
   int KeyAfterRefreshes = -1;  // a key becomes pending from this refresh on
+  void (*OnWait)() = nullptr;  // runs at every refresh, as a platform's clock would
 
   int Opened = 0;
   std::vector<std::string>* Log = nullptr;  // "wait" and "show", in order
@@ -32,6 +33,7 @@ class CFakeBackend final : public CDisplayBackend {
   void WaitForRefresh() override {
     ++Refreshes;
     if (Log) Log->push_back("wait");
+    if (OnWait) OnWait();
   }
   std::uint64_t RefreshCount() override { return Refreshes; }
   bool VirtualTime() const override { return Virtual; }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/CueFit.h"
 #include "driver/CueFlags.h"
 #include "driver/SceneLoops.h"
 #include "driver/SongReach.h"
@@ -125,6 +126,65 @@ TEST(CueFlags, BeforePlaybackNothingIsAskedAndEveryFlagIsClear) {
   UpdateMusicCues();
   EXPECT_EQ(StatusQueries, queries + 1);
   EXPECT_EQ(MusicPosition.load(), 5u);
+}
+
+// Fitted (--fit-cues), songs of any layout, slow or fast against the
+// refresh, give every cue of the table, each beginning in a refresh of its
+// own and in the order of the show, on a music time that never goes back
+// while the song goes forward.
+TEST(CueFlags, AFittedSongGivesEveryCueInTurn) {
+  const Names inOrder = {"TitleIn",     "TitlePulse", "TitleHold",   "TitleFull",
+                         "SpriteFade",  "Credits",    "SpriteEnter", "SpriteDim1",
+                         "SpriteDim2",  "SpriteDim3", "SpriteLeave", "BoyLeave",
+                         "ScrollerEnd", "BlurEnd",    "RingsEnd",    "MorphEnd"};
+  struct Song {
+    const char* What;
+    std::vector<std::uint32_t> Rows;
+  };
+  const Song songs[] = {
+      {"twelve 64-row patterns", std::vector<std::uint32_t>(12, 64)},
+      {"one pattern of 100 rows", {100}},
+      {"one pattern of 256 rows", {256}},
+      {"the show's own layout", std::vector<std::uint32_t>(24, 128)},
+      {"patterns of every length, one of none", {64, 0, 32, 200, 48, 16, 96, 1}},
+  };
+  SetMusicPlaceMap(FittedMusicPlace);
+  for (const Song& song : songs) {
+    for (const double rowsPerRefresh : {0.25, 1.0, 3.0, 7.0}) {
+      SCOPED_TRACE(std::string(song.What) + ", " + std::to_string(rowsPerRefresh) +
+                   " rows a refresh");
+      std::uint32_t total = 0;
+      for (std::uint32_t r : song.Rows) total += r;
+      // A song over in fewer refreshes than twice the stops is no song to
+      // fit a show of minutes to: the fitted time would still be stopping
+      // on the way when it ends.
+      if (total / rowsPerRefresh < 2 * std::size(StopTimes)) continue;
+      FitCuesToSong(song.Rows);
+      Names seen;
+      std::uint32_t lastTime = 0;
+      for (int refresh = 0;; ++refresh) {
+        // Where the song is at this refresh: its order and its row there.
+        std::uint32_t songRow = static_cast<std::uint32_t>(refresh * rowsPerRefresh);
+        if (songRow >= total) break;
+        std::uint32_t order = 0;
+        while (songRow >= song.Rows[order]) songRow -= song.Rows[order++];
+        FlagsAt(order, songRow);
+        const std::uint32_t time = MusicTimeAt(MusicPosition.load(), MusicRow.load());
+        EXPECT_GE(time, lastTime) << "refresh " << refresh;
+        lastTime = time;
+        int fresh = 0;
+        for (const std::string& name : FlagsSet()) {
+          if (std::find(seen.begin(), seen.end(), name) != seen.end()) continue;
+          seen.push_back(name);
+          ++fresh;
+        }
+        EXPECT_LE(fresh, 1) << "two cues begin at refresh " << refresh;
+      }
+      EXPECT_EQ(seen, inOrder);
+    }
+  }
+  SetMusicPlaceMap(nullptr);
+  FlagsAt(0, 0);
 }
 
 }  // namespace

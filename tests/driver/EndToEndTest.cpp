@@ -9,9 +9,11 @@ const std::string ShowTail = "a\nb\nc\nd\na\nb\nc\nd\ne\n";
 
 using StartUp = ShowFixture;
 
+// Reported on the console as the kit's error, as the show always did, but
+// with a status of its own (the show ended with 0, as after success).
 TEST_F(StartUp, MissingModuleIsAKitErrorBeforeThePackIsOpened) {
   const ProgramResult r = Run({});
-  EXPECT_EQ(r.Status, 0) << r.Out << r.Err;
+  EXPECT_EQ(r.Status, 5) << r.Out << r.Err;
   EXPECT_TRUE(Before(r.Out, "Initializing MIDAS Sound System\nLoading music\n", "MIDAS error: "))
       << r.Out;
   EXPECT_EQ(r.Out.back(), '\n');
@@ -25,8 +27,27 @@ TEST_F(StartUp, MissingModuleIsAKitErrorBeforeThePackIsOpened) {
 TEST_F(StartUp, AFileThatIsNotAModuleIsAKitError) {
   WriteFile(Dir + "/inzolvi.xm", ReadFile(ZOLVI_SOURCE_DIR "/README.md"));
   const ProgramResult r = Run({});
-  EXPECT_EQ(r.Status, 0) << r.Out << r.Err;
-  EXPECT_NE(r.Out.find("Loading music\nMIDAS error: "), std::string::npos) << r.Out;
+  EXPECT_EQ(r.Status, 5) << r.Out << r.Err;
+  EXPECT_EQ(r.Out,
+            "Initializing MIDAS Sound System\nLoading music\nMIDAS error: Invalid module file\n");
+  EXPECT_NE(r.Err.find("zolvi: inzolvi.xm is not a music module (the show plays XM modules)\n"),
+            std::string::npos)
+      << r.Err;
+}
+
+// Any other failure of the sound kit is no success either: here the music
+// cannot start at the scene asked for, which lies past the song's end.
+// A sound device chosen in the setup that will not open: SDL's disk output
+// writing into a folder that is not there.
+TEST_F(StartUp, AnotherKitFailureHasAStatusOfItsOwn) {
+  AddModule();
+  Env["SDL_AUDIODRIVER"] = "disk";
+  Env["SDL_DISKAUDIOFILE"] = Dir + "/no-such-folder/sound.raw";
+  const ProgramResult r = Run({"--setup"}, "2\n", StandIn);
+  EXPECT_EQ(r.Status, 6) << r.Out << r.Err;
+  EXPECT_NE(r.Out.find("Initializing MIDAS Sound System\nMIDAS error: Device is not available\n"),
+            std::string::npos)
+      << r.Out;
 }
 
 TEST_F(StartUp, SetupLeftWithEscIsUserExit) {
@@ -94,6 +115,12 @@ TEST_F(StartUp, MissingPackIsCreatedEmptyAndTheFirstPackPictureFails) {
   EXPECT_EQ(r.Status, 255) << r.Out << r.Err;
   EXPECT_TRUE(FileExists(Dir + "/zolvi.pm"));
   EXPECT_EQ(r.Out.find("Mode not supported."), std::string::npos);
+  EXPECT_TRUE(r.Out.ends_with("Error loading texture\n")) << r.Out;
+  EXPECT_TRUE(Before(
+      r.Err,
+      "zolvi: the pack zolvi.pm was missing; an empty one has been created: " + Dir + "/zolvi.pm\n",
+      "zolvi: cannot load the picture godbak.RAW: the pack zolvi.pm is empty\n"))
+      << r.Err;
 }
 
 void ExpectNormalRun(const ProgramResult& r) {

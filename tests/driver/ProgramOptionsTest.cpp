@@ -21,14 +21,33 @@ TEST(ProgramOptions, NoneGiveTheShowAsItWas) {
   EXPECT_FALSE(o.Setup || o.NoSound || o.Unpaced || o.SquarePixels || o.Fullscreen);
   EXPECT_TRUE(o.CapturePath.empty());
   EXPECT_EQ(o.FromScene, 1);
+  EXPECT_TRUE(o.MusicPath.empty());
+  EXPECT_FALSE(o.FitCues);
 }
 
 TEST(ProgramOptions, EveryOptionInBothSpellings) {
   ProgramOptions o;
   std::string error;
-  ASSERT_EQ(Parse({"--data", "d", "--setup", "--nosound", "--refresh=59.94", "--unpaced",
-                   "--square-pixels", "--scale", "4", "--fullscreen", "--capture=x.mkv", "--from",
-                   "7", "--key-at", "9", "--frame-hashes=h.txt"},
+  ASSERT_EQ(Parse({"--data",
+                   "d",
+                   "--setup",
+                   "--nosound",
+                   "--refresh=59.94",
+                   "--unpaced",
+                   "--square-pixels",
+                   "--scale",
+                   "4",
+                   "--fullscreen",
+                   "--capture=x.mkv",
+                   "--from",
+                   "7",
+                   "--key-at",
+                   "9",
+                   "--max-length",
+                   "1:30",
+                   "--music=song.mod",
+                   "--fit-cues",
+                   "--frame-hashes=h.txt"},
                   o, error),
             1)
       << error;
@@ -39,6 +58,15 @@ TEST(ProgramOptions, EveryOptionInBothSpellings) {
   EXPECT_EQ(o.CapturePath, "x.mkv");
   EXPECT_EQ(o.FromScene, 7);
   EXPECT_EQ(o.KeyAtRefresh, 9);
+  EXPECT_EQ(o.MaxLengthMs, 90000u);
+  ProgramOptions m;
+  ASSERT_EQ(Parse({"--max-length=2.5", "--capture", "x.mkv"}, m, error), 1) << error;
+  EXPECT_EQ(m.MaxLengthMs, 2500u);
+  EXPECT_EQ(o.MusicPath, "song.mod");
+  EXPECT_TRUE(o.FitCues);
+  ProgramOptions music;
+  ASSERT_EQ(Parse({"--music", "../s3m/a tune.s3m"}, music, error), 1);
+  EXPECT_EQ(music.MusicPath, "../s3m/a tune.s3m");
   EXPECT_EQ(o.FrameHashesPath, "h.txt");
   ProgramOptions d;
   ASSERT_EQ(Parse({"--refresh", "display"}, d, error), 1);
@@ -61,7 +89,13 @@ TEST(ProgramOptions, BadCommandLinesSayWhatIsWrong) {
       {{"--from", "-1"}, "--from needs"},
       {{"--setup=yes"}, "takes no value"},
       {{"--help=all"}, "takes no value"},
+      {{"--music"}, "needs a value"},
+      {{"--music="}, "--music needs a module file"},
+      {{"--fit-cues=yes"}, "takes no value"},
       {{"--key-at", "5"}, "only with --capture"},
+      {{"--max-length", "90"}, "--max-length works only with --capture"},
+      {{"--capture", "x.mkv", "--max-length", "0"}, "--max-length: "},
+      {{"--capture", "x.mkv", "--max-length", "soon"}, "--max-length: 'soon'"},
       {{"--frame-hashes", "h.txt"}, "--frame-hashes works only with --capture"},
       {{"--capture", "x.mkv", "--frame-hashes="}, "--frame-hashes needs a file"},
       {{"--capture", "x.mp4", "--refresh", "display"}, "no monitor"},

@@ -16,11 +16,16 @@ TEST_F(Recording, EveryRefreshIsOneFrameWithItsExactShareOfSound) {
   AddModule();
   const std::string frames = Dir + "/frames/";
   // The last scene alone draws its 180 frames without a retrace wait, one
-  // refresh each, and all 180 are in the recording.
+  // refresh each, and all 180 are in the recording, after the cleared
+  // screen: the scenes before it ran unseen, and its first frame waits for
+  // the refresh after their last, as in a whole run.
   const ProgramResult l = Run({"--capture", frames, "--from", "11"}, "", StandIn);
   EXPECT_EQ(l.Status, 1) << l.Out << l.Err;
-  EXPECT_TRUE(FileExists(frames + "frame-000179.png"));
-  EXPECT_FALSE(FileExists(frames + "frame-000180.png"));
+  EXPECT_EQ(PngPixel(frames + "frame-000000.png", 0, 0), (std::vector<std::uint8_t>{0, 0, 0}));
+  EXPECT_EQ(PngPixel(frames + "frame-000001.png", 0, 0),
+            (std::vector<std::uint8_t>{255, 255, 255}));
+  EXPECT_TRUE(FileExists(frames + "frame-000180.png"));
+  EXPECT_FALSE(FileExists(frames + "frame-000181.png"));
 
   // A key at refresh 50: scene 1 ends then, scenes 3, 7 and 8 draw one more
   // frame each (their key test is at the foot), one refresh apiece; the

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FakeBackend.h"
@@ -53,10 +55,25 @@ TEST(ShowScenes, EndAndWaitAsTheSequenceSays) {
 // and log what happens.
 std::vector<std::string> Log;
 int Draws[SceneCount];
+// The scene and the refresh of the show's clock at every frame drawn.
+std::vector<std::pair<int, int>> Trace;
+int Clock = 0;
 template <int I>
 void Draw() {
   ++Draws[I];
   Log.push_back("draw");
+  Trace.emplace_back(I + 1, Clock);
+}
+
+// A made-up song: each refresh moves it on, and the cues follow it.
+void Tick() {
+  ++Clock;
+  CueTitleIn.store(Clock >= 5 && Clock < 50);
+  CueCredits.store(Clock >= 12);
+  CueScrollerEnd.store(Clock >= 300 && Clock < 303);
+  CueBlurEnd.store(Clock >= 320);
+  CueRingsEnd.store(Clock >= 331);
+  CueMorphEnd.store(Clock >= 342);
 }
 
 class Runner : public testing::Test {
@@ -69,6 +86,8 @@ class Runner : public testing::Test {
     Screen = SetVesaMode(320, 200, 16);
     ASSERT_NE(Screen, nullptr);
     Log.clear();
+    Trace.clear();
+    Clock = 0;
     for (int& d : Draws) d = 0;
     const DrawFn draws[SceneCount] = {Draw<0>, Draw<1>, Draw<2>, Draw<3>, Draw<4>, Draw<5>,
                                       Draw<6>, Draw<7>, Draw<8>, Draw<9>, Draw<10>};
@@ -125,6 +144,39 @@ TEST_F(Runner, RetraceWaitsComeBeforeOrAfterDrawingOrFromThePacing) {
   fake.KeyAfterRefreshes = static_cast<int>(fake.Refreshes) + 2;
   EXPECT_EQ(RunScene(scenes[8]), 2);  // no wait of its own: one refresh per frame
   EXPECT_EQ(Log, (std::vector<std::string>{"draw", "wait", "show", "draw", "wait", "show"}));
+}
+
+// A start at a later scene after a rehearsal of the scenes before it: the
+// back end sees nothing of the rehearsal, and from that scene on every
+// frame is drawn at the refresh of the song at which a whole run draws it,
+// the first one too (the pacing goes on from the rehearsal's last frame).
+TEST_F(Runner, ARehearsalLeavesTheNextSceneWhereAWholeRunHasIt) {
+  fake.OnWait = Tick;
+  RunSceneSequence(scenes, SceneCount);
+  const std::vector<std::pair<int, int>> whole = Trace;
+  ASSERT_EQ(whole.back().first, SceneCount);
+  for (const int first : {2, 4, 7, 9, 10, 11}) {
+    SCOPED_TRACE("from scene " + std::to_string(first));
+    TearDown();
+    SetUp();
+    fake.OnWait = Tick;
+    const std::uint64_t refreshes = fake.Refreshes;
+    const int shown = fake.Shown;
+    RehearseSceneSequence(scenes, first - 1, Tick);
+    EXPECT_EQ(fake.Refreshes, refreshes);
+    EXPECT_EQ(fake.Shown, shown);
+    Trace.clear();
+    Log.clear();
+    RunSceneSequence(scenes, SceneCount, first - 1);
+    std::vector<std::pair<int, int>> expected;
+    for (const auto& frame : whole)
+      if (frame.first >= first) expected.push_back(frame);
+    EXPECT_EQ(Trace, expected);
+    // One refresh passes before the first frame shows, whether the scene
+    // waits for it or the pacing does.
+    const auto show = std::find(Log.begin(), Log.end(), "show");
+    EXPECT_EQ(std::count(Log.begin(), show, std::string("wait")), 1);
+  }
 }
 
 TEST_F(Runner, StartsAtALaterScene) {

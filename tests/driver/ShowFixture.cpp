@@ -39,6 +39,7 @@ ProgramResult ShowFixture::Run(std::vector<std::string> args, const std::string&
            {"SDL_AUDIODRIVER", "dummy"}};
   for (const auto& [key, value] : Env) o.Env[key] = value;
   o.Input = input;
+  o.WorkingDirectory = WorkingDirectory;
   return RunProgram(o);
 }
 

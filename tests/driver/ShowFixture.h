@@ -33,6 +33,8 @@ class ShowFixture : public testing::Test {
   std::string Dir;  // Scratch's path
   // Set or unset for the runs on top of the fixed environment of Run.
   std::map<std::string, std::optional<std::string>> Env;
+  // Where the runs start; empty: where the tests run.
+  std::string WorkingDirectory;
 };
 
 bool Before(const std::string& text, const std::string& first, const std::string& second);

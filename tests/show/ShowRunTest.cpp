@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -134,15 +135,6 @@ void ExpectFinalFrame(const RgbFrame& shown, const RgbFrame& expected) {
     return;
   }
   EXPECT_EQ(shown, expected) << "the last frame";
-}
-
-// The refresh in which a run's first frame is shown: a scene without a
-// retrace wait before drawing presents its first frame at once.
-int FirstShownRefresh(int scene) {
-  return ShowScenes[scene - 1].Loop.Wait == RetraceWait::BeforeDrawing ||
-                 ShowScenes[scene - 1].Loop.Wait == RetraceWait::AfterDrawing
-             ? 1
-             : 0;
 }
 
 class ShowRun : public ::testing::Test {
@@ -270,14 +262,6 @@ TEST_F(ShowRun, WholeShowRecordedFrameByFrame) {
   ASSERT_EQ(spans.size(), static_cast<std::size_t>(SceneCount)) << "the music never reaches a cue";
   for (int scene : {3, 4, 5, 6}) EXPECT_EQ(spans[scene - 1].Frames(), scene == 3 ? 60 : 61);
   EXPECT_EQ(spans[10].Frames(), 180);
-  // Where a start at a later scene puts the music: the song position at
-  // which that scene begins in this run.
-  for (int scene = 1; scene <= SceneCount; ++scene) {
-    const int before = spans[static_cast<std::size_t>(scene - 1)].First - 1;
-    EXPECT_EQ(music[static_cast<std::size_t>(before)].Position,
-              static_cast<std::uint32_t>(SceneStartPosition[scene - 1]))
-        << "scene " << scene;
-  }
 
   // Every scene's first two frames where its cue or frame count puts
   // them, and the very last frame of the show with nothing after it.
@@ -334,19 +318,103 @@ TEST_F(ShowRun, KeyPendingEndsEveryLaterSceneAtItsFirstTest) {
   EXPECT_FALSE(fs::exists(FramePath(dir, 14))) << "nothing is drawn after the blur's frame";
 }
 
-TEST_F(ShowRun, EveryLaterSceneCanOpenTheShowWithItsStartValues) {
-  for (int scene = 2; scene <= SceneCount; ++scene) {
+// Hashes of `count` frames of a video from frame `first` on, and its sound
+// as 16-bit stereo samples.
+std::vector<std::string> FrameHashes(const std::string& video, int first, int count) {
+  ProgramRunOptions o;
+  // Seeking to half a refresh before the frame starts the decoding there.
+  const std::string at = std::to_string((first - 0.5) / DisplayRate);
+  o.Args = {"ffmpeg", "-v",       "error", "-nostdin", "-ss",       first > 0 ? at : "0",
+            "-i",     video,      "-map",  "0:v",      "-frames:v", std::to_string(count),
+            "-f",     "framemd5", "-"};
+  std::vector<std::string> hashes;
+  for (const std::string& line : Lines(RunProgram(o).Out)) {
+    if (line.empty() || line[0] == '#') continue;
+    hashes.push_back(line.substr(line.rfind(',') + 1));
+  }
+  return hashes;
+}
+std::string Samples(const std::string& video) {
+  ProgramRunOptions o;
+  o.Args = {"ffmpeg", "-v", "error", "-nostdin", "-i", video, "-map", "0:a", "-f", "s16le", "-"};
+  return RunProgram(o).Out;
+}
+// Bytes of sound before refresh `refresh`, counted from the show's start.
+std::size_t SoundBefore(int refresh) {
+  return static_cast<std::size_t>(refresh) * 48000 / DisplayRate * 4;
+}
+
+// A start at a later scene shows and sounds exactly what the whole run does
+// from that scene on: the scenes before it run first, unseen and unheard,
+// and leave their variables, the buffers and the music (to the sample) as
+// a whole run leaves them. Its recording is the whole run's from the
+// refresh before the scene's first frame, which shows the cleared screen.
+// Compared over the first refreshes; a key then ends the later start.
+TEST_F(ShowRun, ALaterStartIsTheWholeRunFromThatScene) {
+#ifdef ZOLVI_SANITIZED
+  GTEST_SKIP() << "the whole show is recorded by the normal build only";
+#endif
+  constexpr int Compared = 250;
+  const CTempDir dir("from");
+  const std::vector<int> starts = {2, 4, 7, 8, 10, 11};
+  // Each run records, then reads its frames and sound back; all at once.
+  struct Recorded {
+    ProgramResult Run;
+    std::vector<std::string> Frames;
+    std::string Sound;
+  };
+  const auto record = [&](int scene) {
+    const std::string video = dir / ("from" + std::to_string(scene) + ".mkv");
+    std::vector<std::string> args = {"--data", DataDir(), "--capture", video};
+    if (scene > 1)
+      args.insert(args.end(),
+                  {"--from", std::to_string(scene), "--key-at", std::to_string(Compared)});
+    Recorded r;
+    r.Run = RunZolvi(args);
+    if (scene > 1) r.Frames = FrameHashes(video, 0, Compared);
+    r.Sound = Samples(video);
+    return r;
+  };
+  std::future<Recorded> whole = std::async(std::launch::async, record, 1);
+  std::vector<std::future<Recorded>> later;
+  for (int scene : starts) later.push_back(std::async(std::launch::async, record, scene));
+  const std::vector<SceneSpan> spans = ExpectedSpans(
+      MusicAtRefreshes(DataDir() + "/inzolvi.xm", 0, 40 * 60 * DisplayRate, LastCueTime));
+  ASSERT_EQ(spans.size(), static_cast<std::size_t>(SceneCount));
+  const int wholeRefreshes = spans.back().Last + 1;
+  const Recorded wholeRun = whole.get();
+  ASSERT_EQ(wholeRun.Run.Status, 1) << wholeRun.Run.Err;
+  const std::string wholeVideo = dir / "from1.mkv";
+  // The whole run's frames from each scene's first on.
+  std::vector<std::future<std::vector<std::string>>> windows;
+  for (int scene : starts) {
+    const int first = spans[static_cast<std::size_t>(scene - 1)].First;
+    windows.push_back(std::async(std::launch::async, FrameHashes, wholeVideo, first,
+                                 std::min(Compared - 1, wholeRefreshes - first)));
+  }
+  const std::string cleared = FrameHashes(wholeVideo, 0, 1).at(0);
+
+  for (std::size_t i = 0; i < starts.size(); ++i) {
+    const int scene = starts[i];
     SCOPED_TRACE("--from " + std::to_string(scene));
-    const CTempDir scratch("from");
-    const std::string dir = scratch.Path().string();
-    const ProgramResult run = RunZolvi(
-        {"--data", DataDir(), "--from", std::to_string(scene), "--key-at", "3", "--capture", dir});
-    EXPECT_EQ(run.Status, 1) << run.Err;
-    if (scene == 2) Opening = OpeningVariables{};  // as the show sets them before scene 1
-    const SceneLook look = DrawScene(scene);
-    const int first = FirstShownRefresh(scene);
-    EXPECT_TRUE(SameFrame(ReadPng(FramePath(dir, first)), look.First));
-    EXPECT_TRUE(SameFrame(ReadPng(FramePath(dir, first + 1)), look.Second));
+    const Recorded run = later[i].get();
+    EXPECT_EQ(run.Run.Status, 1) << run.Run.Err;
+    EXPECT_EQ(Lines(run.Run.Out), NormalRunTranscript());
+    const std::vector<std::string> window = windows[i].get();
+    const int first = spans[static_cast<std::size_t>(scene - 1)].First;
+    const int count = std::min(Compared - 1, wholeRefreshes - first);
+    ASSERT_EQ(window.size(), static_cast<std::size_t>(count));
+    ASSERT_GE(run.Frames.size(), static_cast<std::size_t>(count + 1));
+    EXPECT_EQ(run.Frames[0], cleared) << "the cleared screen";
+    EXPECT_EQ(std::vector<std::string>(run.Frames.begin() + 1, run.Frames.begin() + 1 + count),
+              window);
+    // The sound of the same refreshes, from the one before the first frame.
+    const std::size_t from = SoundBefore(first - 1);
+    // The last refresh of the show may round to a sample less.
+    const std::size_t length = std::min(SoundBefore(first + count) - from, run.Sound.size());
+    EXPECT_LE(SoundBefore(first + count) - from - length, 4u);
+    ASSERT_GE(wholeRun.Sound.size(), from + length);
+    EXPECT_TRUE(wholeRun.Sound.compare(from, length, run.Sound, 0, length) == 0);
   }
 }
 

@@ -175,6 +175,46 @@ TEST_F(LiveKit, CloseWhileEverythingRunsStopsTheThreadsFirst) {
   }
 }
 
+// In real time a rehearsal runs on its own clock too: no timer thread, no
+// sound, the music moved on only by the rehearsal; afterwards the timer
+// runs and the output hears the music on from where the rehearsal left it.
+TEST_F(LiveKit, ARehearsalHoldsTheTimerAndTheOutputUntilItEnds) {
+  for (bool sdl : {false, true}) {
+    SCOPED_TRACE(sdl ? "SDL output" : "no sound");
+    SetUp();
+    KitSettings s;
+    if (sdl) setenv("SDL_AUDIODRIVER", "dummy", 1);
+    s.NoSound = !sdl;
+    s.Rehearsal = true;
+    Start(s);
+    ASSERT_EQ(KitInit(), 1);
+    XmFixtureOptions quick;
+    quick.Speed = 1;  // 20 ms rows: 128 rows an order
+    KitModule* module = KitLoadModule(WriteModule(quick).c_str());
+    ASSERT_NE(module, nullptr);
+    ASSERT_EQ(KitSetTimerCallbacks(1000000, 1, &PollStatus, nullptr, nullptr), 1);
+    PlayHandle = KitPlayModule(module, 1);
+    ASSERT_GE(PlayHandle.load(), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(TimerCalls.load(), 0);
+    // 2000 refreshes at 1000 Hz: two seconds, 100 rows of the song.
+    for (int i = 0; i < 2000; ++i) KitRehearseRefresh();
+    EXPECT_EQ(TimerCalls.load(), 2000);
+    EXPECT_GE(HeardTime.load(), 99u);
+    EXPECT_LE(HeardTime.load(), 100u);
+    ASSERT_EQ(KitEndRehearsal(), 1);
+    const int calls = TimerCalls.load();
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (TimerCalls.load() < calls + 20 && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_GE(TimerCalls.load(), calls + 20);
+    EXPECT_GE(HeardTime.load(), 99u) << "the music went back to its start";
+    EXPECT_LT(HeardTime.load(), 128u + 100u);
+    EXPECT_EQ(KitClose(), 1);
+    unsetenv("SDL_AUDIODRIVER");
+  }
+}
+
 namespace {
 std::atomic<int> FailedQueries{0};
 void QueryNothingPlaying() {

@@ -1,4 +1,5 @@
 #include "KitTestSupport.h"
+#include "driver/SongReach.h"
 #include "driver/sound/KitErrors.h"
 
 #include <sys/stat.h>
@@ -56,6 +57,17 @@ TEST_F(KitTest, EachLoadFailureHasItsCode) {
   EXPECT_EQ(KitLastError(), KitErrInvalidPath);
   EXPECT_EQ(KitLoadModule(nullptr), nullptr);
   EXPECT_EQ(KitLastError(), KitErrInvalidArguments);
+  // A pipe without a writer would block the read, a device never end it:
+  // both refused at once. A link to a module loads.
+  const std::string pipe = dir + "/pipe.xm", device = dir + "/device.xm", link = dir + "/link.xm";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  ASSERT_EQ(symlink("/dev/zero", device.c_str()), 0);
+  ASSERT_EQ(symlink((dir + "/inzolvi.xm").c_str(), link.c_str()), 0);
+  for (const std::string& path : {pipe, device}) {
+    EXPECT_EQ(KitLoadModule(path.c_str()), nullptr) << path;
+    EXPECT_EQ(KitLastError(), KitErrFileOpen) << path;
+  }
+  EXPECT_NE(KitLoadModule(link.c_str()), nullptr);
   if (geteuid() != 0) {  // root reads anything
     std::string locked = dir + "/locked.xm";
     ASSERT_TRUE(WriteBytes(locked, xm));
@@ -115,4 +127,68 @@ TEST_F(KitTest, CloseIsSafeTwiceAndFreesWhatIsLeft) {
   EXPECT_FALSE(KitIsOpen());
   EXPECT_EQ(KitClose(), 1);
   EXPECT_FALSE(KitIsOpen());
+}
+
+// The song as the player walks it: orders, each pattern's rows, and the
+// restart position from the XM header.
+TEST_F(KitTest, TellsTheSongLayout) {
+  XmFixtureOptions song;
+  song.Patterns = 2;
+  song.Rows = 64;
+  song.Orders = {1, 0, 1};
+  song.Restart = 1;
+  const std::string path = WriteModule(song);
+  StartVirtual();
+  KitModule* module = KitLoadModule(path.c_str());
+  ASSERT_NE(module, nullptr);
+  SongLayout layout;
+  ASSERT_EQ(KitGetSongLayout(module, &layout), 1);
+  EXPECT_EQ(layout.Orders, (std::vector<std::uint32_t>{1, 0, 1}));
+  EXPECT_EQ(layout.PatternRows, (std::vector<std::uint32_t>{64, 64}));
+  EXPECT_EQ(layout.Restart, 1u);
+  EXPECT_EQ(KitGetSongLayout(nullptr, &layout), 0);
+  EXPECT_EQ(KitLastError(), KitErrInvalidArguments);
+  KitClose();
+}
+
+// A module the user names (--music) may be of any format the player reads;
+// inzolvi.xm stays XM. The order rows come from the module as it loaded.
+TEST_F(KitTest, AnyFormatWhenAskedWithItsOrderRows) {
+  std::string dir = WriteModule();
+  const std::string xm = dir;
+  dir = dir.substr(0, dir.rfind('/'));
+  const std::string mod = dir + "/tune.mod";
+  ASSERT_TRUE(WriteBytes(mod, BuildModFixture({.Patterns = 2, .Orders = {0, 1, 1, 0}})));
+  StartVirtual();
+  EXPECT_EQ(KitLoadModule(mod.c_str()), nullptr);
+  EXPECT_EQ(KitLastError(), KitErrInvalidModule);
+  KitClose();
+
+  KitSettings s;
+  s.VirtualTime = true;
+  s.AnyModuleFormat = true;
+  KitApplySettings(s);
+  ASSERT_EQ(KitStartup(), 1);
+  ASSERT_EQ(KitInit(), 1);
+  KitModule* tune = KitLoadModule(mod.c_str());
+  ASSERT_NE(tune, nullptr) << KitErrorText(KitLastError());
+  std::vector<std::uint32_t> rows = {7};
+  ASSERT_EQ(KitGetOrderRows(tune, rows), 1);
+  EXPECT_EQ(rows, (std::vector<std::uint32_t>{64, 64, 64, 64}));
+  KitModule* fixture = KitLoadModule(xm.c_str());
+  ASSERT_NE(fixture, nullptr);
+  ASSERT_EQ(KitGetOrderRows(fixture, rows), 1);
+  EXPECT_EQ(rows, (std::vector<std::uint32_t>{128, 128, 128}));
+  ASSERT_EQ(KitFreeModule(fixture), 1);
+  EXPECT_EQ(KitGetOrderRows(fixture, rows), 0);
+  EXPECT_TRUE(rows.empty());
+
+  // It plays, and the song moves through its orders.
+  ASSERT_EQ(KitSetTimerCallbacks(70000, 1, nullptr, nullptr, nullptr), 1);
+  const int handle = KitPlayModule(tune, 1);
+  ASSERT_GE(handle, 1);
+  for (int i = 0; i < 70 * 8; ++i) KitAdvanceRefresh();  // 8 s: 64 rows of 0.12 s and more
+  KitPlayStatus status{};
+  ASSERT_EQ(KitGetPlayStatus(handle, &status), 1);
+  EXPECT_EQ(status.Position, 1u);
 }

@@ -98,6 +98,51 @@ std::vector<unsigned char> BuildXmFixture(const XmFixtureOptions& o) {
   return b;
 }
 
+std::vector<unsigned char> BuildModFixture(const ModFixtureOptions& o) {
+  // Big-endian words, as the Amiga wrote them.
+  const auto put16be = [](std::vector<unsigned char>& b, int v) {
+    Put8(b, (v >> 8) & 0xff);
+    Put8(b, v & 0xff);
+  };
+  constexpr int ModChannels = 4;
+  constexpr int SampleBytes = 32;
+  std::vector<unsigned char> b;
+  PutText(b, "zolvi tests", 20);
+  // Sample 1: a looped square wave; samples 2 to 31 empty.
+  PutText(b, "square", 22);
+  put16be(b, SampleBytes / 2);  // length in words
+  Put8(b, 0);                   // finetune
+  Put8(b, 48);                  // volume
+  put16be(b, 0);                // loop start
+  put16be(b, SampleBytes / 2);  // loop length
+  PutZeros(b, 30 * 30);
+  Put8(b, static_cast<int>(o.Orders.size()));
+  Put8(b, 127);  // the restart byte, as ProTracker writes it
+  for (int i = 0; i < 128; ++i) Put8(b, i < static_cast<int>(o.Orders.size()) ? o.Orders[i] : 0);
+  PutText(b, "M.K.", 4);
+  // The period of C-2 and the notes up from it.
+  const int periods[] = {428, 404, 381, 360, 339, 320, 302, 285, 269, 254, 240, 226};
+  for (int p = 0; p < o.Patterns; ++p) {
+    for (int row = 0; row < 64; ++row) {
+      for (int ch = 0; ch < ModChannels; ++ch) {
+        int period = 0, sample = 0, effect = 0, param = 0;
+        if (ch == 0 && row % o.NoteEvery == 0) {
+          period = periods[(p * 5 + row / o.NoteEvery) % 12];
+          sample = 1;
+        }
+        if (row == 0 && ch == 1) effect = 0xF, param = o.Speed;
+        if (row == 0 && ch == 2) effect = 0xF, param = o.Bpm;
+        Put8(b, (sample & 0xF0) | ((period >> 8) & 0x0F));
+        Put8(b, period & 0xFF);
+        Put8(b, ((sample & 0x0F) << 4) | effect);
+        Put8(b, param);
+      }
+    }
+  }
+  for (int i = 0; i < SampleBytes; ++i) Put8(b, i < SampleBytes / 2 ? 60 : 0xC4);
+  return b;
+}
+
 bool WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;

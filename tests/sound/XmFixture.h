@@ -1,6 +1,7 @@
 #pragma once
 // Writes small XM modules for the tests: a few patterns of a plain square
-// wave tune, with the order list, restart position and tempo to order.
+// wave tune, with the order list, restart position and tempo to order; and
+// the like as a MOD.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -16,6 +17,18 @@ struct XmFixtureOptions {
 };
 
 std::vector<unsigned char> BuildXmFixture(const XmFixtureOptions& options = {});
+
+// And the same tune as a four-channel ProTracker MOD ("M.K."), for the
+// formats other than XM: 64-row patterns, its speed and tempo set on row 0
+// of every pattern.
+struct ModFixtureOptions {
+  int Patterns = 2;
+  std::vector<std::uint8_t> Orders{0, 1, 0};
+  int Speed = 6;  // ticks per row, 1 to 31
+  int Bpm = 125;  // 32 to 255
+  int NoteEvery = 4;
+};
+std::vector<unsigned char> BuildModFixture(const ModFixtureOptions& options = {});
 // Writes bytes to a file; false on failure.
 bool WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes);
 // A fresh scratch directory for one test.

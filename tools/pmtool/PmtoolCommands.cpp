@@ -33,31 +33,58 @@ std::string WhyNotOpened(const std::string& archive) {
   return "not a pack archive, or its directory is damaged";
 }
 
-// Opens an archive for the commands that only work on an existing one
-// (Open itself would create a missing archive).
+// Why an edit failed, from the archive's own account of it.
+std::string WhyEditFailed(int error) {
+  if (error == EBADMSG) return "it no longer reads as a pack archive";
+  return error ? std::strerror(error) : "for a reason not known";
+}
+
+void SayBusy(const std::string& archive) {
+  Complain(archive + " is being edited by another program; try again, or leave out --no-wait");
+}
+
+// Whether pmtool's own progress line ("pmtool: adding FILE") is open.
+bool ProgressLineOpen = false;
+
+void EndProgressLine() {
+  std::fflush(stdout);  // the compressor's dots
+  if (ProgressLineOpen) std::fputc('\n', stderr);
+  ProgressLineOpen = false;
+}
+
+// Said when an edit has to wait for another program's edit to end.
+void SayWaiting(const char* archive) {
+  EndProgressLine();
+  Complain(std::string("waiting for another program to finish editing ") + archive);
+  std::fflush(stderr);
+}
+
+// Opens an archive for the commands that only work on an existing one.
 bool OpenExisting(CPackArchive& pack, const std::string& archive) {
   if (!Exists(archive)) {
     Complain(archive + ": no such archive (pmtool add creates one)");
     return false;
   }
-  if (!pack.Open(archive.c_str())) {
+  if (!pack.Open(archive.c_str(), PackMissing::Fail)) {
     Complain(archive + ": " + WhyNotOpened(archive));
     return false;
   }
   return true;
 }
 
-bool OpenForEditing(CPackArchive& pack, const std::string& archive) {
-  if (!pack.Open(archive.c_str())) {
-    Complain(archive + (Exists(archive)
-                            ? ": " + WhyNotOpened(archive)
-                            : ": cannot create the archive (is the directory writable?)"));
+// For add, a missing archive opens empty and is created whole, with its
+// first entry, by the first AddFile: a killed add leaves no empty archive.
+bool OpenForEditing(CPackArchive& pack, const std::string& archive, const PmtoolOptions& options,
+                    PackMissing missing) {
+  if (!pack.Open(archive.c_str(), missing)) {
+    Complain(archive + ": " + (Exists(archive) ? WhyNotOpened(archive) : "no such archive"));
     return false;
   }
   if (pack.IsReadOnly()) {
     Complain(archive + ": the archive can be read but not written; check its permissions");
     return false;
   }
+  pack.SetEditWaiting(options.NoWait ? 0 : 1, SayWaiting);
   return true;
 }
 
@@ -67,9 +94,12 @@ const char* KindOf(int flags) {
   return "unknown";
 }
 
-// Writes the bytes to DIR/NAME through a temporary file that is renamed
-// into place, so an existing file (or a link planted there) is replaced,
-// never written through.
+// The temporary files of extract, in the target directory.
+std::string ExtractPrefix(const std::string& directory) { return directory + "/.pmtool-"; }
+
+// Writes the bytes to DIR/NAME through a new file that is renamed into
+// place, so an existing file (or a link planted there) is replaced, never
+// written through, and a killed extract leaves no half written file.
 bool WriteFileIn(const std::string& directory, const std::string& name, const std::uint8_t* data,
                  std::size_t length) {
   // The mode a plain create would give.
@@ -78,7 +108,7 @@ bool WriteFileIn(const std::string& directory, const std::string& name, const st
   return WriteReplacement(
              directory + "/" + name, 0666 & ~mask,
              [&](std::FILE* out) { return std::fwrite(data, 1, length, out) == length; },
-             directory + "/.pmtool-XXXXXX") != nullptr;
+             ExtractPrefix(directory)) != nullptr;
 }
 
 // Why `file` cannot be added, or empty when it can be read as a file.
@@ -106,8 +136,8 @@ int ListCommand(const std::string& archive, const PmtoolOptions&, std::FILE* out
 }
 
 int AddCommand(const std::string& archive, const PmtoolOptions& options, std::FILE*) {
-  // Every file is checked first, so a bad name neither creates an empty
-  // archive nor leaves it half added to.
+  // Every file is checked first, so a bad name neither creates an archive
+  // nor leaves it half added to.
   for (const std::string& file : options.Operands) {
     const std::string why = WhyNotAddable(file);
     if (!why.empty()) {
@@ -116,7 +146,7 @@ int AddCommand(const std::string& archive, const PmtoolOptions& options, std::FI
     }
   }
   CPackArchive pack;
-  if (!OpenForEditing(pack, archive)) return 1;
+  if (!OpenForEditing(pack, archive, options, PackMissing::CreateOnFirstAdd)) return 1;
   for (const std::string& file : options.Operands) {
     const std::string name = EntryNameForPath(file);
     if (pack.FindEntry(name.c_str()) >= 0)
@@ -125,17 +155,19 @@ int AddCommand(const std::string& archive, const PmtoolOptions& options, std::FI
     std::fprintf(stderr, "pmtool: adding %s%s", EscapeForOutput(file).c_str(),
                  options.Compress ? " " : "");
     std::fflush(stderr);
+    ProgressLineOpen = true;
     const int added = pack.AddFile(file.c_str(), options.Extra.c_str(), options.Compress ? 1 : 0);
-    std::fflush(stdout);  // the compressor's dots
-    std::fputc('\n', stderr);
+    EndProgressLine();
     if (!added) {
-      Complain(
-          "cannot add " + file + ": " + archive +
-          " could not be rewritten (disk full, or its directory not writable?); it is unchanged");
-      if (pack.WasCreated() && pack.GetEntries()->GetCount() == 0) {
-        pack.Close();
-        ::unlink(archive.c_str());  // created just now for this: nothing to keep
-      }
+      const int why = pack.GetLastError();
+      if (why == EWOULDBLOCK)
+        SayBusy(archive);
+      else if (!Exists(archive))
+        Complain("cannot add " + file + ": cannot create " + archive + " (" + WhyEditFailed(why) +
+                 ")");
+      else
+        Complain("cannot add " + file + ": " + archive + " could not be rewritten (" +
+                 WhyEditFailed(why) + "); it is unchanged");
       return 1;
     }
   }
@@ -150,6 +182,8 @@ int ExtractCommand(const std::string& archive, const PmtoolOptions& options, std
     Complain(options.Directory + ": no such directory");
     return 1;
   }
+  // Files an extract that was killed on the way left behind.
+  RemoveDeadTemporaries(ExtractPrefix(options.Directory));
   std::vector<std::string> names = options.Operands;
   if (names.empty()) {
     std::set<std::string> seen;
@@ -222,23 +256,26 @@ int RemoveCommand(const std::string& archive, const PmtoolOptions& options, std:
     Complain(archive + ": no such archive");
     return 1;
   }
-  if (!OpenForEditing(pack, archive)) return 1;
+  if (!OpenForEditing(pack, archive, options, PackMissing::Fail)) return 1;
   // Like rm: a name that is not there is reported and the others still go.
+  // Each name is looked up in the directory as it stands under the lock.
   int status = 0;
   for (const std::string& name : options.Operands) {
-    if (pack.FindEntry(name.c_str()) < 0) {
+    const int removed = pack.RemoveEntry(name.c_str());
+    std::fflush(stdout);
+    if (removed) continue;
+    const int why = pack.GetLastError();
+    if (why == ENOENT) {
       Complain(archive + " has no entry " + name);
       status = 1;
       continue;
     }
-    const int removed = pack.RemoveEntry(name.c_str());
-    std::fflush(stdout);
-    if (!removed) {
-      Complain(
-          std::string("cannot remove ") + name + ": " + archive +
-          " could not be rewritten (disk full, or its directory not writable?); it is unchanged");
-      return 1;
-    }
+    if (why == EWOULDBLOCK)
+      SayBusy(archive);
+    else
+      Complain(std::string("cannot remove ") + name + ": " + archive + " could not be rewritten (" +
+               WhyEditFailed(why) + "); it is unchanged");
+    return 1;
   }
   return status;
 }

@@ -12,6 +12,7 @@ struct PmtoolOptions {
   bool Compress = false;
   std::string Extra;
   std::string Directory = ".";
+  bool NoWait = false;  // an edit fails at once while another program edits the archive
 };
 
 int ListCommand(const std::string& archive, const PmtoolOptions& options, std::FILE* out);

@@ -14,7 +14,7 @@
 namespace {
 
 const char Usage[] =
-    "Usage: pmtool COMMAND ARCHIVE [ARGUMENTS] [OPTIONS]\n"
+    "Usage: pmtool [--no-wait] COMMAND ARCHIVE [ARGUMENTS] [OPTIONS]\n"
     "Build, inspect and edit pack archives (.pm files).\n"
     "\n"
     "Commands:\n"
@@ -30,11 +30,22 @@ const char Usage[] =
     "  remove ARCHIVE NAME...             take entries out and close the gaps\n"
     "  check ARCHIVE                      verify every entry decodes to its size\n"
     "\n"
+    "  --no-wait                          (before the command, or with add and remove)\n"
+    "                                     fail at once when another program is editing\n"
+    "                                     the archive, instead of waiting for it to finish\n"
     "  -h, --help                         show this help\n"
     "  --version                          show the version\n"
     "\n"
     "Exit status: 0 on success, 1 when a command fails, 2 for a usage error.\n"
     "Progress and diagnostics go to standard error.\n"
+    "\n"
+    "An edit (add, remove) holds an exclusive lock on the archive file while it\n"
+    "reads and rewrites it, so edits of one archive by several programs at once\n"
+    "all take effect, one after the other. It writes the new archive into an\n"
+    "unnamed file beside it (O_TMPFILE) and renames that over the archive once it\n"
+    "is whole: a failed or killed edit leaves the archive as it was and no\n"
+    "temporary file. Where the filesystem has no unnamed files, a killed edit's\n"
+    "temporary file (ARCHIVE.tmp-PID-XXXXXX) is removed by the next edit.\n"
     "\n"
     "Names, extra texts and paths are printed escaped, so that each entry of list\n"
     "stays on one line and nothing reaches the terminal as a control sequence:\n"
@@ -75,8 +86,12 @@ int main(int argc, char** argv) {
   // A file size limit then shows as a failed write with a message.
   std::signal(SIGXFSZ, SIG_IGN);
 
-  if (argc < 2) return UsageError("no command given");
-  const std::string first = argv[1];
+  // Options of every command may come before it.
+  PmtoolOptions options;
+  int next = 1;
+  for (; next < argc && std::strcmp(argv[next], "--no-wait") == 0; ++next) options.NoWait = true;
+  if (next >= argc) return UsageError("no command given");
+  const std::string first = argv[next];
   if (first == "-h" || first == "--help" || first == "help") {
     std::fputs(Usage, out);
     return std::fflush(out) == 0 ? 0 : 1;
@@ -90,12 +105,12 @@ int main(int argc, char** argv) {
     if (first == c.Name) command = &c;
   if (!command) return UsageError("unknown command '" + first + "'");
 
-  PmtoolOptions options;
   std::string archive;
   bool optionsEnded = false;
   const bool isAdd = command->Run == AddCommand;
   const bool isExtract = command->Run == ExtractCommand;
-  for (int i = 2; i < argc; ++i) {
+  const bool isEdit = isAdd || command->Run == RemoveCommand;
+  for (int i = next + 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
     if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
@@ -104,6 +119,8 @@ int main(int argc, char** argv) {
       } else if (arg == "-h" || arg == "--help") {
         std::fputs(Usage, out);
         return std::fflush(out) == 0 ? 0 : 1;
+      } else if (isEdit && arg == "--no-wait") {
+        options.NoWait = true;
       } else if (isAdd && (arg == "-z" || arg == "--compress")) {
         options.Compress = true;
       } else if (isAdd && (arg == "-e" || arg == "--extra")) {

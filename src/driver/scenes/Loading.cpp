@@ -4,11 +4,16 @@
 // Nothing is loaded or built after this.
 #include "driver/scenes/Loading.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "archive/PackArchive.h"
 #include "archive/PictureLoaders.h"
+#include "base/FileOperations.h"
 #include "base/ProcessExit.h"
 #include "driver/Buffers.h"
 #include "driver/PictureSizes.h"
@@ -40,11 +45,38 @@ void DeriveAlpha(const Pixel16* picture, std::uint8_t* alpha, PictureSize size) 
                     static_cast<std::uint16_t>(size.Height), BrightIsOpaque);
 }
 
+constexpr const char* PackFile = "zolvi.pm";
+
+// The file's full name, for messages: the data directory is the current one.
+std::string PathHere(const char* name) {
+  char cwd[4096];
+  if (getcwd(cwd, sizeof cwd) == nullptr) return name;
+  return std::string(cwd) + (cwd[1] != '\0' ? "/" : "") + name;
+}
+
+// Why the pack could not be opened, for standard error.
+std::string WhyThePackDidNotOpen() {
+  const std::string path = PathHere(PackFile);
+  const char* kind = NonRegularFileKind(PackFile);
+  if (*kind != '\0') return path + " is " + kind + ", not a pack archive";
+  if (access(PackFile, F_OK) != 0) return "cannot create " + path + ": " + std::strerror(errno);
+  if (access(PackFile, R_OK) != 0) return "cannot read " + path + ": " + std::strerror(errno);
+  return path + " is not a pack archive, or it is damaged";
+}
+
 void OpenPack() {
-  if (ThePack.Open("zolvi.pm") == 0) {
+  if (ThePack.Open(PackFile) == 0) {
     std::fputs("krise!!!! Zolvi er ikke her...\n", stdout);
     std::fflush(stdout);
+    std::fprintf(stderr, "zolvi: %s\n", WhyThePackDidNotOpen().c_str());
     EndProcess(255);
+  }
+  // The pack is made when it is missing, as the show always did; its
+  // pictures are then missing too, which the first of them will tell.
+  if (ThePack.WasCreated() != 0) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "zolvi: the pack %s was missing; an empty one has been created: %s\n",
+                 PackFile, PathHere(PackFile).c_str());
   }
 }
 

@@ -1,24 +1,37 @@
 #pragma once
-// One loaded XM module and its playback state: rendering, position and the
+// One loaded module and its playback state: rendering, position and the
 // number of times the song has wrapped around to its restart position.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
+#include "driver/SongReach.h"
 #include "driver/sound/PlayPosition.h"
 
 struct openmpt_module;
 
 class CModulePlayer {
  public:
-  // Parses an XM file held in memory. Returns a kit error code (0 on
-  // success); only XM modules are accepted.
-  static int Load(const unsigned char* data, std::size_t size, std::unique_ptr<CModulePlayer>& out);
+  // Parses a module file held in memory. Returns a kit error code (0 on
+  // success). With `xmOnly` only XM modules are accepted; without, any
+  // format the module library reads (MOD, S3M, IT, ...).
+  static int Load(const unsigned char* data, std::size_t size, std::unique_ptr<CModulePlayer>& out,
+                  bool xmOnly = true);
   ~CModulePlayer();
   CModulePlayer(const CModulePlayer&) = delete;
   CModulePlayer& operator=(const CModulePlayer&) = delete;
 
   int OrderCount() const;
+  // The song as the player walks it: each order's pattern and each
+  // pattern's rows as the player has them, and the restart position from
+  // the XM header (0 when the header does not give one).
+  const SongLayout& Layout() const { return Song; }
+  // The rows of the pattern each order plays, in order-list order, up to
+  // the end of the song (an end-of-song marker or the last order); 0 for an
+  // order that plays no pattern (a skip marker, a pattern the module does
+  // not hold).
+  std::vector<std::uint32_t> OrderRows() const;
   // Rewinds to row 0 of the given order and clears the loop count. A looped
   // song wraps to its restart position at the end; otherwise it falls silent.
   void Start(int order, bool loop);
@@ -28,7 +41,14 @@ class CModulePlayer {
 
  private:
   explicit CModulePlayer(openmpt_module* module) : Module(module) {}
+  void ReadLayout(const unsigned char* data, std::size_t size);
+  bool PatternLoopsBack(std::int32_t pattern);
+
   openmpt_module* Module;
+  SongLayout Song;
+  // Per pattern: -1 not yet looked at, 0 no pattern loop in it, 1 one.
+  std::vector<signed char> LoopsInPattern;
   std::int32_t LastOrder = 0;
+  std::int32_t LastRow = 0;
   std::uint32_t Loops = 0;
 };

@@ -2,9 +2,9 @@
 
 #include "driver/sound/ModulePlayer.h"
 
-void CRenderingOutput::Play(const SoundModule& module, int startOrder, bool loop) {
-  // The renderer is not playing this player yet, so it can be rewound here.
-  module.Player->Start(startOrder, loop);
+void CRenderingOutput::Play(const SoundModule& module, int /*startOrder*/, bool /*loop*/) {
+  // The kit has started the player at its place; the music goes on from
+  // there.
   Renderer.SetPlayer(module.Player);
 }
 

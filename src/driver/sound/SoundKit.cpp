@@ -1,5 +1,8 @@
 #include "driver/sound/SoundKit.h"
 
+#include "base/FileOperations.h"
+#include "driver/SongReach.h"
+#include "driver/sound/ChunkRenderer.h"
 #include "driver/sound/KitErrors.h"
 #include "driver/sound/ModulePlayer.h"
 #include "driver/sound/PeriodSplitter.h"
@@ -55,6 +58,7 @@ struct Kit {
   CRecordingOutput* Recording = nullptr;     // the output, in virtual time
   CSoundPlatform* OutputPlatform = nullptr;  // asked for the output; released at the end
   KitModule* Playing = nullptr;
+  bool PlayingLooped = false;
   int NextHandle = 1;
   CRefreshTimer Timer;
   bool TimerSet = false;
@@ -62,12 +66,16 @@ struct Kit {
   KitCallback Before = nullptr;
   KitCallback At = nullptr;
   KitCallback After = nullptr;
-  // Virtual time.
+  // The kit's own clock: virtual time, and any rehearsal.
   std::unique_ptr<CPeriodSplitter> VirtualPeriods;
   std::uint32_t VirtualRate = 0;
   std::vector<std::int16_t> VirtualBuffer;
   KitAudioSink Sink = nullptr;
   void* SinkUser = nullptr;
+  // A rehearsal: from KitStartup (when the settings ask for one) until
+  // KitEndRehearsal. The music plays on this renderer, heard by no one.
+  std::atomic<bool> Rehearsing{false};
+  std::unique_ptr<CChunkRenderer> RehearsalRenderer;
 };
 
 Kit& TheKit() {
@@ -89,7 +97,8 @@ KitModule* FindModule(KitModule* module) {
 void StopPlaying() {
   Kit& kit = TheKit();
   kit.PlayingHandle.store(0);
-  if (kit.Output && kit.Playing) kit.Output->Stop();
+  if (kit.RehearsalRenderer) kit.RehearsalRenderer->SetPlayer(nullptr);
+  if (kit.Output && kit.Playing && !kit.Rehearsing.load()) kit.Output->Stop();
   kit.Playing = nullptr;
 }
 
@@ -130,11 +139,12 @@ void ReleasePlatform() {
   kit.OutputPlatform = nullptr;
 }
 
-// Reads a whole file; a kit error code on failure.
+// Reads a whole file; a kit error code on failure. Only a regular file: a
+// pipe would block the read, a device never end it.
 int ReadModuleFile(const char* fileName, std::vector<unsigned char>& bytes) {
-  std::FILE* file = std::fopen(fileName, "rb");
-  if (!file) return KitFileOpenError(errno);
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(file, &std::fclose);
+  const FileHandle handle = OpenRegularForReading(fileName);
+  if (!handle) return KitFileOpenError(errno);
+  std::FILE* file = handle.get();
   unsigned char block[65536];
   for (;;) {
     std::size_t got = std::fread(block, 1, sizeof block, file);
@@ -159,6 +169,29 @@ std::uint32_t VirtualPeriodRate() {
   Kit& kit = TheKit();
   return kit.TimerSet ? kit.TimerRate : KitGetRefreshRate();
 }
+
+// The length of the kit's next refresh in sample frames. One count for
+// virtual time and the rehearsal before it, so that the periods after a
+// rehearsal are those of a whole run.
+int NextClockPeriod() {
+  Kit& kit = TheKit();
+  std::uint32_t rate = VirtualPeriodRate();
+  if (rate == 0) rate = 70000;
+  if (!kit.VirtualPeriods || rate != kit.VirtualRate) {
+    kit.VirtualPeriods = std::make_unique<CPeriodSplitter>(kit.Settings.SampleRate, rate);
+    kit.VirtualRate = rate;
+    kit.VirtualBuffer.assign(2 * kit.VirtualPeriods->MaxPeriod(), 0);
+  }
+  return static_cast<int>(kit.VirtualPeriods->Next());
+}
+
+void RunCallbacks() {
+  Kit& kit = TheKit();
+  if (!kit.TimerSet) return;
+  if (kit.Before) kit.Before();
+  if (kit.At) kit.At();
+  if (kit.After) kit.After();
+}
 }  // namespace
 
 void KitApplySettings(const KitSettings& settings) {
@@ -173,6 +206,7 @@ int KitStartup() {
   kit.Choice = kit.Settings.NoSound || kit.Settings.VirtualTime ? OutputChoice::NoSound
                                                                 : OutputChoice::SystemDefault;
   kit.DeviceName.clear();
+  kit.Rehearsing.store(kit.Settings.Rehearsal);
   return 1;
 }
 
@@ -236,7 +270,8 @@ KitModule* KitLoadModule(const char* fileName) {
   std::vector<unsigned char> bytes;
   int error = ReadModuleFile(fileName, bytes);
   std::unique_ptr<CModulePlayer> player;
-  if (error == KitOk) error = CModulePlayer::Load(bytes.data(), bytes.size(), player);
+  if (error == KitOk)
+    error = CModulePlayer::Load(bytes.data(), bytes.size(), player, !kit.Settings.AnyModuleFormat);
   if (error != KitOk) {
     Fail(error);
     return nullptr;
@@ -248,12 +283,25 @@ KitModule* KitLoadModule(const char* fileName) {
   return kit.Modules.back().get();
 }
 
+int KitGetSongLayout(KitModule* module, SongLayout* layout) {
+  if (!layout || !FindModule(module)) return Fail(KitErrInvalidArguments);
+  *layout = module->Player->Layout();
+  return 1;
+}
+
+int KitGetOrderRows(KitModule* module, std::vector<std::uint32_t>& rows) {
+  rows.clear();
+  if (!FindModule(module)) return Fail(KitErrInvalidArguments);
+  rows = module->Player->OrderRows();
+  return 1;
+}
+
 int KitSetTimerCallbacks(std::uint32_t rate, int /*displaySync*/, KitCallback before,
                          KitCallback at, KitCallback after) {
   Kit& kit = TheKit();
   if (rate == 0) return Fail(KitErrInvalidArguments);
   if (kit.TimerSet) return Fail(KitErrDeviceBusy);
-  if (!TimerFromRefreshes() && !kit.Timer.Start(rate, before, at, after))
+  if (!TimerFromRefreshes() && !kit.Rehearsing.load() && !kit.Timer.Start(rate, before, at, after))
     return Fail(KitErrOutOfResources);
   kit.TimerSet = true;
   kit.TimerRate = rate;
@@ -270,8 +318,19 @@ int KitPlayModule(KitModule* module, int loop) {
   if (kit.Playing) return Fail(KitErrDeviceBusy);
   int start = kit.Settings.StartPosition;
   if (start < 0 || start >= module->Player->OrderCount()) return Fail(KitErrInvalidArguments);
-  kit.Output->Play(SoundModule{module->File, module->Player.get()}, start, loop != 0);
+  module->Player->Start(start, loop != 0);
+  if (kit.Rehearsing.load()) {
+    if (!kit.RehearsalRenderer) {
+      kit.RehearsalRenderer.reset(new (std::nothrow)
+                                      CChunkRenderer(static_cast<int>(kit.Settings.SampleRate)));
+      if (!kit.RehearsalRenderer) return Fail(KitErrOutOfMemory);
+    }
+    kit.RehearsalRenderer->SetPlayer(module->Player.get());
+  } else {
+    kit.Output->Play(SoundModule{module->File, module->Player.get()}, start, loop != 0);
+  }
   kit.Playing = module;
+  kit.PlayingLooped = loop != 0;
   int handle = kit.NextHandle;
   kit.NextHandle = kit.NextHandle == 0x7fffffff ? 1 : kit.NextHandle + 1;
   kit.PlayingHandle.store(handle);
@@ -282,9 +341,12 @@ int KitGetPlayStatus(int playHandle, KitPlayStatus* status) {
   Kit& kit = TheKit();
   if (!status) return Fail(KitErrInvalidArguments);
   if (playHandle == 0 || playHandle != kit.PlayingHandle.load()) return Fail(KitErrNotPlaying);
-  // A handle that is playing has an output (set before the handle).
+  // A handle that is playing has an output (set before the handle), and
+  // in a rehearsal a renderer.
   PlayPosition p;
-  if (!kit.Output->HeardPosition(p)) return Fail(KitErrNotPlaying);
+  const bool known = kit.Rehearsing.load() ? kit.RehearsalRenderer->RenderedPosition(p)
+                                           : kit.Output->HeardPosition(p);
+  if (!known) return Fail(KitErrNotPlaying);
   status->Position = p.Order;
   status->Pattern = p.Pattern;
   status->Row = p.Row;
@@ -324,6 +386,8 @@ int KitClose() {
   kit.TimerSet = false;
   kit.Before = kit.At = kit.After = nullptr;
   StopPlaying();
+  kit.Rehearsing.store(false);
+  kit.RehearsalRenderer.reset();
   kit.Output.reset();
   kit.Recording = nullptr;
   kit.Modules.clear();
@@ -345,16 +409,10 @@ void KitSetAudioSink(KitAudioSink sink, void* user) {
 
 void KitAdvanceRefresh() {
   Kit& kit = TheKit();
-  if (!TimerFromRefreshes()) return;
+  // In a rehearsal the rehearsal's clock is the only one.
+  if (!TimerFromRefreshes() || kit.Rehearsing.load()) return;
   if (kit.Settings.VirtualTime) {
-    std::uint32_t rate = VirtualPeriodRate();
-    if (rate == 0) rate = 70000;
-    if (!kit.VirtualPeriods || rate != kit.VirtualRate) {
-      kit.VirtualPeriods = std::make_unique<CPeriodSplitter>(kit.Settings.SampleRate, rate);
-      kit.VirtualRate = rate;
-      kit.VirtualBuffer.assign(2 * kit.VirtualPeriods->MaxPeriod(), 0);
-    }
-    int frames = static_cast<int>(kit.VirtualPeriods->Next());
+    const int frames = NextClockPeriod();
     if (kit.Recording) {
       kit.Recording->Render(kit.VirtualBuffer.data(), frames);
     } else {
@@ -362,8 +420,31 @@ void KitAdvanceRefresh() {
     }
     if (kit.Sink) kit.Sink(kit.VirtualBuffer.data(), frames, kit.SinkUser);
   }
-  if (!kit.TimerSet) return;
-  if (kit.Before) kit.Before();
-  if (kit.At) kit.At();
-  if (kit.After) kit.After();
+  RunCallbacks();
+}
+
+void KitRehearseRefresh() {
+  Kit& kit = TheKit();
+  if (!kit.Rehearsing.load()) return;
+  const int frames = NextClockPeriod();
+  // Rendered as the recording output renders it, chunk by chunk, so that
+  // the player is left in the very state a whole run leaves it in.
+  if (kit.RehearsalRenderer) kit.RehearsalRenderer->Render(kit.VirtualBuffer.data(), frames);
+  RunCallbacks();
+}
+
+int KitEndRehearsal() {
+  Kit& kit = TheKit();
+  if (!kit.Rehearsing.load()) return 1;
+  if (kit.RehearsalRenderer) kit.RehearsalRenderer->SetPlayer(nullptr);
+  kit.Rehearsing.store(false);
+  if (kit.Playing) {
+    CModulePlayer* player = kit.Playing->Player.get();
+    kit.Output->Play(SoundModule{kit.Playing->File, player},
+                     static_cast<int>(player->Position().Order), kit.PlayingLooped);
+  }
+  if (kit.TimerSet && !TimerFromRefreshes() &&
+      !kit.Timer.Start(kit.TimerRate, kit.Before, kit.At, kit.After))
+    return Fail(KitErrOutOfResources);
+  return 1;
 }

@@ -46,10 +46,17 @@ class CSoundOutput {
  public:
   virtual ~CSoundOutput() = default;
 
-  // Starts the module at row 0 of `startOrder` (an order the module has),
-  // with the loop count at 0. With `loop` the song wraps from its end to
-  // its restart position, and every wrap counts a loop; without, it falls
-  // silent at the end. Nothing plays on the output when this is called.
+  // Starts the module at `startOrder` (an order the module has). With
+  // `loop` the song wraps from its end to its restart position, and every
+  // wrap counts a loop; without, it falls silent at the end. Nothing plays
+  // on the output when this is called.
+  //
+  // The kit has set its player to row 0 of that order, with the loop count
+  // at 0 and looping as asked, and may have played it on from there,
+  // unheard, in a rehearsal (SoundKit.h): an output that renders on the
+  // kit's player goes on from exactly where the player stands. An output
+  // that plays the file in a player of its own starts it at row 0 of
+  // `startOrder`, the order the kit's player is in.
   virtual void Play(const SoundModule& module, int startOrder, bool loop) = 0;
   // Stops the music; called once after each Play. Once it returns the
   // output no longer touches the module, which the kit may then free.
