@@ -85,7 +85,10 @@ test('the show plays live: first frame, cues on the audio clock, a key ends it',
   assert.ok(b.time > a.time + 1 && c.time > b.time + 1, 'the audio clock runs');
   assert.ok(place(b) > place(a) && place(c) > place(b), `the cues move on (${JSON.stringify(samples)})`);
 
+  // (The cues of the refreshes just before the clock stopped, and markers
+  // already on their way, settle first.)
   await page.evaluate(() => window.zolviAudio.context.suspend());
+  await sleep(300);
   const held = await sample();
   await sleep(1200);
   const still = await sample();
