@@ -13,6 +13,7 @@
 #include "driver/CueFlags.h"
 #include "driver/PlatformSetup.h"
 #include "driver/ProgramOptions.h"
+#include "driver/RefreshTrace.h"
 #include "driver/Scenes.h"
 #include "driver/sound/SoundKit.h"
 
@@ -32,6 +33,8 @@ constexpr int EscapeKey = 27;
 void CloseKitBeforeExit() {
   if (KitIsOpen()) KitClose();
   AbandonRecording();
+  std::string error;
+  if (!FinishRefreshTrace(error)) std::fprintf(stderr, "zolvi: %s\n", error.c_str());
 }
 
 int KitErrorPath() {
@@ -97,7 +100,9 @@ int RunShow(const ProgramOptions& options) {
     return 1;
   }
   Say("a");
-  if (!KitSetTimerCallbacks(RefreshRate, 1, UpdateMusicCues, nullptr, nullptr))
+  StartRefreshTrace(RefreshRate, !options.CapturePath.empty());
+  if (!KitSetTimerCallbacks(RefreshRate, 1, UpdateMusicCues, nullptr,
+                            RefreshTraceOpen() ? TraceRefresh : nullptr))
     return KitErrorPath();
   Say("b");
   PlayHandle.store(0);
@@ -153,6 +158,9 @@ int main(int argc, char** argv) {
       options.CapturePath = std::string(cwd) + "/" + options.CapturePath;
     }
   }
+  // Named, like the recording, from where the program was started.
+  if (!options.TracePath.empty() && !OpenRefreshTrace(options.TracePath, error))
+    return BadCommandLine(error);
   if (!options.DataDir.empty() && chdir(options.DataDir.c_str()) != 0)
     return BadCommandLine("cannot use the data directory '" + options.DataDir +
                           "': " + std::strerror(errno));
@@ -161,6 +169,8 @@ int main(int argc, char** argv) {
 
   KitApplySettings(KitSettingsFor(options, SceneStartPosition[options.FromScene - 1]));
   const int status = RunShow(options);
+  // Every way out of the show has stopped the timer by now.
+  if (!FinishRefreshTrace(error)) std::fprintf(stderr, "zolvi: %s\n", error.c_str());
   if (!RecordingSucceeded()) return 3;
   return status;
 }

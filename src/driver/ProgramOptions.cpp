@@ -43,17 +43,22 @@ const char* UsageText() {
          "  --unpaced         draw scenes that do not wait for the retrace as fast as\n"
          "                    the machine allows (by default at most one frame per refresh)\n"
          "  --square-pixels   show square pixels (default: 4:3, pixels 1.2 times as tall)\n"
-         "  --scale N         window size: N times 320 pixels wide (default 3)\n"
+         "  --scale N         window size: N times 320 pixels wide (default 3; at most\n"
+         "                    what fits on the screen)\n"
          "  --fullscreen      fill the screen\n"
          "  --capture FILE    record the show instead of showing it, frame by frame:\n"
          "                    FILE.mp4 (H.264 + AAC), FILE.mkv (lossless + FLAC), or a\n"
          "                    directory for numbered PNG frames and sound.wav\n"
          "  --from SCENE      start at scene SCENE (1-11), the music at its place\n"
          "  --key-at FRAME    with --capture: a key is pressed at refresh FRAME\n"
+         "  --trace FILE      write a line to FILE at every refresh: the time in ms\n"
+         "                    (monotonic clock), the refresh, the song's order and row\n"
+         "                    as heard, and the scene (1-11; 0 outside the scenes)\n"
          "  -h, --help        show this text and exit\n"
          "  --version         show the version and exit\n"
          "\n"
-         "Any key in the window, or closing it, ends the show.\n"
+         "Any key in the window, or closing it, ends the show; Alt+Enter switches\n"
+         "between the window and the full screen.\n"
          "Exit status: 1 after the show or when the sound setup is left, 0 after a\n"
          "sound error or Esc at the refresh warning, 255 when the pack cannot be read,\n"
          "1 when a picture or the display mode is missing, 2 for a bad command line,\n"
@@ -149,6 +154,13 @@ int ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& o, st
         return 0;
       }
       o.KeyAtRefresh = number;
+    } else if (arg == "--trace") {
+      if (!needValue()) return 0;
+      if (value.empty()) {
+        error = "--trace needs a file";
+        return 0;
+      }
+      o.TracePath = value;
     } else if (arg == "--help" || arg == "-h") {
       if (!noValue()) return 0;
       o.Help = true;

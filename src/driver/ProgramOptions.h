@@ -17,6 +17,7 @@ struct ProgramOptions {
   std::string CapturePath;            // --capture FILE
   int FromScene = 1;                  // --from SCENE (1-11)
   std::int64_t KeyAtRefresh = -1;     // --key-at FRAME (recordings only)
+  std::string TracePath;              // --trace FILE: one line per refresh
   bool Help = false;
   bool Version = false;
 };
