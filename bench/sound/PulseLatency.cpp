@@ -57,8 +57,8 @@ constexpr double Refresh = 1000.0 / 70.0;
 
 struct Run {
   const char* What;
-  const char* Driver;  // SDL_AUDIODRIVER, or null for the kit's own choice
-  bool Fifo;           // recorded through SDL's disk driver, not the monitor
+  const char* Driver;                 // SDL_AUDIODRIVER, or null for the kit's own choice
+  bool Fifo;                          // recorded through SDL's disk driver, not the monitor
   const char* ServerHolds = nullptr;  // PULSE_LATENCY_MSEC for the show's stream
 };
 
@@ -109,8 +109,8 @@ bool MakeDataSet(const std::string& dir) {
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(data, error)) {
     if (entry.path().filename() == "inzolvi.xm") continue;
-    std::filesystem::create_symlink(entry.path(), std::filesystem::path(dir) / entry.path().filename(),
-                                    error);
+    std::filesystem::create_symlink(entry.path(),
+                                    std::filesystem::path(dir) / entry.path().filename(), error);
     if (error) return false;
   }
   if (error) return false;
@@ -224,16 +224,18 @@ bool Measure(const Run& run, const CSoundServer& server, const std::string& disp
   PrintFigures("row lags", lags);
   std::printf("    behind what is heard by %.2f ms on average (the mean lag less half a refresh)\n",
               lags.Mean - Refresh / 2);
-  std::printf("    %zu rows heard, %d of them after a gap in the sound; the output's clock runs "
-              "at %.4f x the steady clock\n",
-              clicks.size(), gaps, (1.0 / 48.0) / clock.MsPerFrame);
+  std::printf(
+      "    %zu rows heard, %d of them after a gap in the sound; the output's clock runs "
+      "at %.4f x the steady clock\n",
+      clicks.size(), gaps, (1.0 / 48.0) / clock.MsPerFrame);
   if (!run.Fifo)
     std::printf("    recording: pieces came %.2f ms after the playing line (median)\n",
                 clock.MedianDelayMs);
   if (report.Found)
-    std::printf("    the server's own report of the stream: %.1f ms of buffer, %.1f ms in the "
-                "sink\n",
-                report.BufferMs, report.SinkMs);
+    std::printf(
+        "    the server's own report of the stream: %.1f ms of buffer, %.1f ms in the "
+        "sink\n",
+        report.BufferMs, report.SinkMs);
   return true;
 }
 
@@ -268,7 +270,8 @@ int main(int argc, char** argv) {
   }
   const CVirtualXServer x("", scratch / "xvfb.log");
   if (x.Display.empty()) {
-    std::fprintf(stderr, "pulse_latency: Xvfb did not start\n%s", ReadFile(scratch / "xvfb.log").c_str());
+    std::fprintf(stderr, "pulse_latency: Xvfb did not start\n%s",
+                 ReadFile(scratch / "xvfb.log").c_str());
     return 1;
   }
   CSoundServer server(pulseDir);
@@ -276,10 +279,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "pulse_latency: %s\n", server.Problem().c_str());
     return 1;
   }
-  std::printf("The show (build/zolvi) in a window on Xvfb %s, %.0f s a run, playing a module of\n"
-              "clicks, one at the start of every %.2f ms row (found %.2f ms into the row).\n"
-              "One refresh at 70 Hz: %.2f ms.\n",
-              x.Display.c_str(), seconds, ClickRowMs({}), delay / 48.0, Refresh);
+  std::printf(
+      "The show (build/zolvi) in a window on Xvfb %s, %.0f s a run, playing a module of\n"
+      "clicks, one at the start of every %.2f ms row (found %.2f ms into the row).\n"
+      "One refresh at 70 Hz: %.2f ms.\n",
+      x.Display.c_str(), seconds, ClickRowMs({}), delay / 48.0, Refresh);
   const Run runs[] = {
       {"Sound server, the kit's own stream (the default output; SDL_AUDIODRIVER unset)", nullptr,
        false},

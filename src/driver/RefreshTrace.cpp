@@ -127,10 +127,9 @@ void TraceRefresh() {
     // The callback runs a little before the refresh it belongs to, and
     // counts it as the timer does: a callback that comes later than a
     // whole refresh is the next one's, and the timer then skips that one.
-    const std::int64_t since =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
-                                                             RetraceEpoch())
-            .count();
+    const std::int64_t since = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                   std::chrono::steady_clock::now() - RetraceEpoch())
+                                   .count();
     line.Refresh = RefreshIndexAt(since + CallbackLeadNs(Rate), Rate);
   }
   line.Order = MusicPosition.load();

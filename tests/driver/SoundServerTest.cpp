@@ -28,14 +28,16 @@ const char* const ShowOutput =
 // clicks from its place in the song on.
 ProgramRunOptions ShowRun(const std::string& dir, const std::string& display) {
   ProgramRunOptions o;
-  o.Args = {ZOLVI_BINARY_DIR "/tests/zolvi-standin", "--data", dir, "--from", "11", "--trace",
+  o.Args = {ZOLVI_BINARY_DIR "/tests/zolvi-standin",
+            "--data",
+            dir,
+            "--from",
+            "11",
+            "--trace",
             dir + "/trace.txt"};
-  o.Env = {{"SDL_AUDIODRIVER", std::nullopt},
-           {"SDL_VIDEODRIVER", std::nullopt},
-           {"PULSE_LATENCY_MSEC", std::nullopt},
-           {"DISPLAY", display},
-           {"XAUTHORITY", std::nullopt},
-           {"WAYLAND_DISPLAY", std::nullopt}};
+  o.Env = {{"SDL_AUDIODRIVER", std::nullopt},    {"SDL_VIDEODRIVER", std::nullopt},
+           {"PULSE_LATENCY_MSEC", std::nullopt}, {"DISPLAY", display},
+           {"XAUTHORITY", std::nullopt},         {"WAYLAND_DISPLAY", std::nullopt}};
   // The X and sound libraries keep memory to the end by design.
   const char* asan = std::getenv("ASAN_OPTIONS");
   o.Env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":detect_leaks=0";

@@ -14,7 +14,7 @@
 struct BackgroundOptions {
   std::vector<std::string> Args;                          // argv[0] included
   std::map<std::string, std::optional<std::string>> Env;  // on top of ours; nullopt unsets
-  std::string LogPath;     // standard error (and output, unless piped); empty: /dev/null
+  std::string LogPath;      // standard error (and output, unless piped); empty: /dev/null
   bool PipeOutput = false;  // standard output to a pipe, read through OutputFd()
 };
 

@@ -49,9 +49,11 @@ int PeakLevel(const std::vector<std::int16_t>& stereo) {
 
 double PlayClock::At(std::int64_t frame) const {
   const double f = static_cast<double>(frame);
-  if (Knots.size() < 2) return Knots.empty() ? 0 : Knots.front().second + MsPerFrame * (f - Knots.front().first);
-  auto upper = std::upper_bound(Knots.begin(), Knots.end(), f,
-                                [](double v, const std::pair<double, double>& k) { return v < k.first; });
+  if (Knots.size() < 2)
+    return Knots.empty() ? 0 : Knots.front().second + MsPerFrame * (f - Knots.front().first);
+  auto upper =
+      std::upper_bound(Knots.begin(), Knots.end(), f,
+                       [](double v, const std::pair<double, double>& k) { return v < k.first; });
   if (upper == Knots.begin()) ++upper;
   if (upper == Knots.end()) --upper;
   const auto& [f1, t1] = *upper;

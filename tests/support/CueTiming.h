@@ -54,8 +54,8 @@ PlayClock FitPlayClock(const std::vector<CaptureStamp>& stamps, PlayedBy output)
 // The rows of the module, numbered through the song (order * rows per
 // pattern + row), and when each was first heard.
 struct HeardRows {
-  std::uint64_t FirstRow = 0;       // the row of the first click
-  std::vector<double> StartMs;      // when row FirstRow + k began to be heard
+  std::uint64_t FirstRow = 0;   // the row of the first click
+  std::vector<double> StartMs;  // when row FirstRow + k began to be heard
 };
 
 struct CueErrors {

@@ -40,21 +40,21 @@ CSoundServer::CSoundServer(const std::string& dir) : Dir(dir) {
             "default-sample-rate = 48000\nalternate-sample-rate = 48000\n");
   Socket = runtime + "/native";
   BackgroundOptions o;
-  o.Args = {"pulseaudio",
-            "-n",
-            "--daemonize=no",
-            "--system=no",
-            "--exit-idle-time=-1",
-            "--realtime=no",
-            "--high-priority=no",
-            "--no-cpu-limit=yes",
-            "--use-pid-file=no",
-            "--log-target=stderr",
-            "-L",
-            std::string("module-null-sink sink_name=") + SinkName +
-                " rate=48000 channels=2 format=s16le",
-            "-L",
-            "module-native-protocol-unix auth-anonymous=1 socket=" + Socket};
+  o.Args = {
+      "pulseaudio",
+      "-n",
+      "--daemonize=no",
+      "--system=no",
+      "--exit-idle-time=-1",
+      "--realtime=no",
+      "--high-priority=no",
+      "--no-cpu-limit=yes",
+      "--use-pid-file=no",
+      "--log-target=stderr",
+      "-L",
+      std::string("module-null-sink sink_name=") + SinkName + " rate=48000 channels=2 format=s16le",
+      "-L",
+      "module-native-protocol-unix auth-anonymous=1 socket=" + Socket};
   o.Env = ClientEnv();
   // No X display to announce itself on, and no session bus to start.
   o.Env["DISPLAY"] = std::nullopt;

@@ -15,7 +15,7 @@
 class CSoundServer;
 
 struct CaptureStamp {
-  std::int64_t ArrivalNs = 0;  // steady clock, when a read returned
+  std::int64_t ArrivalNs = 0;   // steady clock, when a read returned
   std::int64_t FirstFrame = 0;  // the first frame that read brought
   std::int64_t EndFrame = 0;    // frames received once it was in
 };

@@ -39,8 +39,8 @@ CVirtualXServer::CVirtualXServer(const std::string& fbdir, const std::string& lo
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  std::vector<std::string> args = {"Xvfb", "-displayfd", "3",   "-screen", "0",
-                                   "1024x768x24", "-br", "-nolisten", "tcp"};
+  std::vector<std::string> args = {"Xvfb",        "-displayfd", "3",         "-screen", "0",
+                                   "1024x768x24", "-br",        "-nolisten", "tcp"};
   if (!fbdir.empty()) {
     args.push_back("-fbdir");
     args.push_back(fbdir);

@@ -149,9 +149,9 @@ int CPulseOutput::Open() {
       FailWith("no sound server", pa_context_errno(Context));
     error = KitErrDeviceNotAvailable;
   }
-  const pa_sample_spec spec{PA_SAMPLE_S16NE, static_cast<std::uint32_t>(SampleRate), 2};
+  const pa_sample_spec sampleFormat{PA_SAMPLE_S16NE, static_cast<std::uint32_t>(SampleRate), 2};
   if (error == KitOk) {
-    Stream = pa_stream_new(Context, "zolvi", &spec, nullptr);
+    Stream = pa_stream_new(Context, "zolvi", &sampleFormat, nullptr);
     if (Stream == nullptr) {
       FailWith("cannot make a stream", pa_context_errno(Context));
       error = KitErrDeviceNotAvailable;
@@ -166,7 +166,7 @@ int CPulseOutput::Open() {
     pa_buffer_attr attr;
     attr.maxlength = static_cast<std::uint32_t>(-1);
     attr.tlength = static_cast<std::uint32_t>(
-        pa_usec_to_bytes(static_cast<pa_usec_t>(LatencyMs) * PA_USEC_PER_MSEC, &spec));
+        pa_usec_to_bytes(static_cast<pa_usec_t>(LatencyMs) * PA_USEC_PER_MSEC, &sampleFormat));
     attr.prebuf = static_cast<std::uint32_t>(-1);
     attr.minreq = static_cast<std::uint32_t>(-1);
     attr.fragsize = static_cast<std::uint32_t>(-1);

@@ -69,8 +69,8 @@ class CPulseOutput final : public CRenderingOutput {
   // Guarded by the loop's lock.
   Phase ContextPhase = Phase::Connecting;
   Phase StreamPhase = Phase::Connecting;
-  bool Playing = false;  // the stream is ready and its time is the heard time
-  bool Silent = false;   // the stream failed while playing
+  bool Playing = false;                // the stream is ready and its time is the heard time
+  bool Silent = false;                 // the stream failed while playing
   mutable std::int64_t LastHeard = 0;  // what HeardFrames said last
   std::int64_t SilentFrom = 0;
   std::chrono::steady_clock::time_point SilentSince;
