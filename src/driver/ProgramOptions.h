@@ -20,6 +20,7 @@ struct ProgramOptions {
   int FromScene = 1;                  // --from SCENE (1-11)
   std::int64_t KeyAtRefresh = -1;     // --key-at FRAME (recordings only)
   std::uint64_t MaxLengthMs = 0;      // --max-length TIME (recordings only); 0: none
+  std::string TracePath;              // --trace FILE: one line per refresh
   bool Help = false;
   bool Version = false;
 };

@@ -15,16 +15,14 @@
 
 extern char** environ;
 
-namespace {
-
-// Our environment with the options' changes, as "KEY=value" strings.
-std::vector<std::string> ChildEnvironment(const ProgramRunOptions& options) {
+std::vector<std::string> EnvironmentWith(
+    const std::map<std::string, std::optional<std::string>>& changes) {
   std::map<std::string, std::string> env;
   for (char** e = environ; *e; ++e) {
     const char* eq = std::strchr(*e, '=');
     if (eq) env[std::string(*e, static_cast<std::size_t>(eq - *e))] = eq + 1;
   }
-  for (const auto& [key, value] : options.Env) {
+  for (const auto& [key, value] : changes) {
     if (value)
       env[key] = *value;
     else
@@ -34,8 +32,6 @@ std::vector<std::string> ChildEnvironment(const ProgramRunOptions& options) {
   for (const auto& [key, value] : env) text.push_back(key + "=" + value);
   return text;
 }
-
-}  // namespace
 
 ProgramResult RunProgram(const ProgramRunOptions& options) {
   ProgramResult result;
@@ -53,7 +49,7 @@ ProgramResult RunProgram(const ProgramRunOptions& options) {
   const std::string in = files / "in", out = files / "out", err = files / "err";
   WriteFile(in, options.Input);
 
-  std::vector<std::string> envText = ChildEnvironment(options);
+  std::vector<std::string> envText = EnvironmentWith(options.Env);
   std::vector<char*> envp, argv;
   for (auto& s : envText) envp.push_back(s.data());
   envp.push_back(nullptr);

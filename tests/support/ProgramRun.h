@@ -24,3 +24,7 @@ struct ProgramRunOptions {
 };
 
 ProgramResult RunProgram(const ProgramRunOptions& options);
+
+// Our environment with `changes` made (nullopt unsets), as "KEY=value".
+std::vector<std::string> EnvironmentWith(
+    const std::map<std::string, std::optional<std::string>>& changes);
