@@ -25,14 +25,9 @@ CBackgroundProcess::CBackgroundProcess(const BackgroundOptions& options) {
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
   else
     posix_spawn_file_actions_adddup2(&actions, 2, 1);
-  std::vector<std::string> envText = EnvironmentWith(options.Env);
-  std::vector<char*> envp, argv;
-  for (auto& s : envText) envp.push_back(s.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> args = options.Args;
-  for (auto& s : args) argv.push_back(s.data());
-  argv.push_back(nullptr);
-  if (posix_spawnp(&Pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) Pid = -1;
+  CSpawnArrays arrays(options.Args, options.Env);
+  if (posix_spawnp(&Pid, arrays.Argv()[0], &actions, nullptr, arrays.Argv(), arrays.Envp()) != 0)
+    Pid = -1;
   posix_spawn_file_actions_destroy(&actions);
   if (options.PipeOutput) {
     close(pipeEnds[1]);
