@@ -8,8 +8,10 @@ PACKAGES=(
   g++ cmake make pkg-config clang libclang-rt-14-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev ncompress xvfb xauth python3
+  # a sound server of the tests' own (a null sink and its recording), and keys for the window
+  pulseaudio pulseaudio-utils xdotool
   # platform: window, audio, music
-  libsdl2-dev libopenmpt-dev libxmp-dev
+  libsdl2-dev libopenmpt-dev libxmp-dev libpulse-dev
   # capture: video encoding and PNG frames
   ffmpeg libpng-dev
   # stand-in data: text set in a real font

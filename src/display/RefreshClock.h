@@ -9,6 +9,11 @@
 std::int64_t RefreshStartNs(std::uint64_t index, std::uint32_t rateMilliHz);
 // Index of the refresh that is running `sinceEpochNs` after the epoch.
 std::uint64_t RefreshIndexAt(std::int64_t sinceEpochNs, std::uint32_t rateMilliHz);
+// How long before each refresh the display-frame callback runs: a
+// sixteenth of the period.
+inline std::int64_t CallbackLeadNs(std::uint32_t rateMilliHz) {
+  return RefreshStartNs(1, rateMilliHz) / 16;
+}
 
 // The one epoch of the program's retrace timing, fixed at its first use. The
 // window's retrace waits and the sound kit's display-frame timer both count

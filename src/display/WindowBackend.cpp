@@ -104,13 +104,40 @@ bool OnSoftwareOpenGl(SDL_Renderer* renderer) {
   return false;
 }
 
+int ShownHeight(const WindowSettings& settings) { return settings.SquarePixels ? 200 : 240; }
+
+// The scale asked for, or the largest at which the window fits on the
+// screen when that one does not (with a note that says so).
+int ScaleThatFits(const WindowSettings& settings) {
+  const int wanted = settings.Scale < 1 ? 1 : settings.Scale;
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return wanted;
+  int scale = wanted;
+  while (scale > 1 && (320 * scale > usable.w || ShownHeight(settings) * scale > usable.h)) --scale;
+  if (scale < wanted)
+    std::fprintf(stderr, "zolvi: --scale %d does not fit on the screen (%dx%d); using --scale %d\n",
+                 wanted, usable.w, usable.h, scale);
+  return scale;
+}
+
 bool CreateWindow(const WindowSettings& settings, int driverIndex, WindowResources& r) {
   const int scale = settings.Scale < 1 ? 1 : settings.Scale;
-  const int shownHeight = settings.SquarePixels ? 200 : 240;
+  const int shownHeight = ShownHeight(settings);
   Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
-  if (settings.Fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  r.Window = SDL_CreateWindow("zolvi", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * scale,
-                              shownHeight * scale, flags);
+  int width = 320 * scale;
+  int height = shownHeight * scale;
+  SDL_Rect screen{};
+  if (settings.Fullscreen) {
+    flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    // As large as the screen from the start: without a window manager to
+    // make it full screen, the window covers the screen by itself.
+    if (SDL_GetDisplayBounds(0, &screen) == 0 && screen.w > 0 && screen.h > 0) {
+      width = screen.w;
+      height = screen.h;
+    }
+  }
+  r.Window = SDL_CreateWindow("zolvi", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                              height, flags);
   if (!r.Window) return false;
   r.Renderer = SDL_CreateRenderer(r.Window, driverIndex, SDL_RENDERER_PRESENTVSYNC);
   if (!r.Renderer) r.Renderer = SDL_CreateRenderer(r.Window, driverIndex, 0);
@@ -231,17 +258,78 @@ void Draw(WindowResources& r, bool damaged) {
   SDL_RenderPresent(r.Renderer);
 }
 
-// Any key, and closing the window, leave a key pending. A window that was
-// uncovered or resized is drawn again.
-void PumpEvents(std::atomic<int>& key, bool& damaged) {
+// Switching between the window and the full screen. SDL asks the window
+// manager for the full screen; where none is there to take the request (a
+// bare X server), the window itself is made as large as the screen first,
+// which covers it just as well.
+class CFullscreen {
+ public:
+  CFullscreen(const WindowSettings& settings, int windowedWidth, int windowedHeight)
+      : On(settings.Fullscreen), WindowedWidth(windowedWidth), WindowedHeight(windowedHeight) {}
+
+  void Toggle(SDL_Window* window) {
+    const int found = SDL_GetWindowDisplayIndex(window);
+    const int display = found < 0 ? 0 : found;
+    if (On) {
+      SDL_SetWindowFullscreen(window, 0);
+      SDL_SetWindowSize(window, WindowedWidth, WindowedHeight);
+      SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                            SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+    } else {
+      SDL_Rect screen{};
+      if (SDL_GetDisplayBounds(display, &screen) == 0 && screen.w > 0 && screen.h > 0) {
+        SDL_SetWindowPosition(window, screen.x, screen.y);
+        SDL_SetWindowSize(window, screen.w, screen.h);
+      }
+      SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+    On = !On;
+  }
+
+ private:
+  bool On;
+  int WindowedWidth;
+  int WindowedHeight;
+};
+
+// Any key, and closing the window, leave a key pending; Alt+Enter switches
+// to the full screen and back instead. Alt itself ends the show only when
+// it is let go without a key in between. A window that was uncovered or
+// resized is drawn again.
+struct KeyboardState {
+  bool AltAlone = false;  // Alt is down and no other key came since
+};
+
+void PumpEvents(std::atomic<int>& key, bool& damaged, KeyboardState& keys, int& toggles) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
-    if (e.type == SDL_KEYDOWN || e.type == SDL_QUIT ||
-        (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE))
+    if (e.type == SDL_KEYDOWN) {
+      const SDL_Keycode sym = e.key.keysym.sym;
+      const bool alt = sym == SDLK_LALT || sym == SDLK_RALT;
+      const bool enter = sym == SDLK_RETURN || sym == SDLK_KP_ENTER;
+      if (alt) {
+        if (e.key.repeat == 0) keys.AltAlone = true;
+      } else if (enter && (e.key.keysym.mod & KMOD_ALT) != 0) {
+        keys.AltAlone = false;
+        if (e.key.repeat == 0) ++toggles;
+      } else {
+        key.store(1);
+      }
+    } else if (e.type == SDL_KEYUP) {
+      const SDL_Keycode sym = e.key.keysym.sym;
+      if ((sym == SDLK_LALT || sym == SDLK_RALT) && keys.AltAlone) key.store(1);
+      keys.AltAlone = false;
+    } else if (e.type == SDL_QUIT) {
       key.store(1);
-    if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                                      e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
-      damaged = true;
+    } else if (e.type == SDL_WINDOWEVENT) {
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) key.store(1);
+      if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+          e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        damaged = true;
+      // Alt held while the window loses the keyboard (Alt+Tab to another
+      // window) is not a key for the show.
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) keys.AltAlone = false;
+    }
   }
 }
 
@@ -281,8 +369,10 @@ void CWindowBackend::State::Run() {
     return;
   }
   {
+    WindowSettings settings = Settings;
+    settings.Scale = ScaleThatFits(Settings);
     WindowResources r;
-    const bool ok = OpenWindow(Settings, r);
+    const bool ok = OpenWindow(settings, r);
     if (!ok) SayNoWindow(SDL_GetError());
     {
       std::lock_guard g(Lock);
@@ -295,8 +385,12 @@ void CWindowBackend::State::Run() {
     bool shown = false;
     bool damaged = false;
     SteadyClock::time_point nextPresent = SteadyClock::now();
+    CFullscreen fullscreen(settings, 320 * settings.Scale, ShownHeight(settings) * settings.Scale);
+    KeyboardState keys;
     while (ok) {
-      PumpEvents(Key, damaged);
+      int toggles = 0;
+      PumpEvents(Key, damaged, keys, toggles);
+      for (; toggles > 0; --toggles) fullscreen.Toggle(r.Window);
       bool fresh = false;
       {
         std::unique_lock g(Lock);
@@ -351,6 +445,8 @@ Pixel16* CWindowBackend::OpenScreen() {
     return nullptr;
   }
   S->Screen.fill(0);
+  std::fputs("zolvi: press any key or close the window to end the show (Alt+Enter: fullscreen)\n",
+             stderr);
   S->Clock.emplace(S->Settings.RefreshRate);
   S->ShowRequested = true;
   S->Changed.notify_all();

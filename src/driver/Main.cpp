@@ -18,6 +18,7 @@
 #include "driver/PlatformSetup.h"
 #include "driver/ProgramOptions.h"
 #include "driver/RecordingWatch.h"
+#include "driver/RefreshTrace.h"
 #include "driver/Scenes.h"
 #include "driver/SongReach.h"
 #include "driver/sound/SoundKit.h"
@@ -50,6 +51,8 @@ constexpr int SoundKitFailedStatus = 6;
 void CloseKitBeforeExit() {
   if (KitIsOpen()) KitClose();
   AbandonRecording();
+  std::string error;
+  if (!FinishRefreshTrace(error)) std::fprintf(stderr, "zolvi: %s\n", error.c_str());
 }
 
 int KitErrorPath(int status = SoundKitFailedStatus) {
@@ -157,9 +160,19 @@ int RunShow(const ProgramOptions& options) {
     return 1;
   }
   Say("a");
-  // A recording's watch follows the music after the cue flags are set.
-  if (!KitSetTimerCallbacks(RefreshRate, 1, UpdateMusicCues, nullptr,
-                            recording ? WatchRecordingRefresh : nullptr))
+  // A recording's watch and the trace follow the music after the cue flags
+  // are set.
+  KitCallback afterCues = nullptr;
+  if (recording && RefreshTraceOpen())
+    afterCues = [] {
+      WatchRecordingRefresh();
+      TraceRefresh();
+    };
+  else if (recording)
+    afterCues = WatchRecordingRefresh;
+  else if (RefreshTraceOpen())
+    afterCues = TraceRefresh;
+  if (!KitSetTimerCallbacks(RefreshRate, 1, UpdateMusicCues, nullptr, afterCues))
     return KitErrorPath();
   Say("b");
   PlayHandle.store(0);
@@ -175,6 +188,8 @@ int RunShow(const ProgramOptions& options) {
     RehearseSceneSequence(ShowScenes, options.FromScene - 1, KitRehearseRefresh, ShowEntersScene);
     if (!KitEndRehearsal()) return KitErrorPath();
   }
+  // The trace is of what is shown and heard: from here on.
+  StartRefreshTrace(RefreshRate, recording);
   RunSceneSequence(ShowScenes, SceneCount, options.FromScene - 1, ShowEntersScene);
 
   Say("a");
@@ -243,6 +258,9 @@ int main(int argc, char** argv) {
   // So is the music the user names, not from the data directory.
   if (!options.MusicPath.empty() && !FromStartingDirectory(options.MusicPath))
     return BadCommandLine("cannot tell the current directory");
+  // Named, like the recording, from where the program was started.
+  if (!options.TracePath.empty() && !OpenRefreshTrace(options.TracePath, error))
+    return BadCommandLine(error);
   if (!options.DataDir.empty() && chdir(options.DataDir.c_str()) != 0)
     return BadCommandLine("cannot use the data directory '" + options.DataDir +
                           "': " + std::strerror(errno));
@@ -256,5 +274,8 @@ int main(int argc, char** argv) {
   kit.AnyModuleFormat = !options.MusicPath.empty();
   kit.Rehearsal = options.FromScene > 1;
   KitApplySettings(kit);
-  return FinalStatus(RunShow(options));
+  const int status = RunShow(options);
+  // Every way out of the show has stopped the timer by now.
+  if (!FinishRefreshTrace(error)) std::fprintf(stderr, "zolvi: %s\n", error.c_str());
+  return FinalStatus(status);
 }

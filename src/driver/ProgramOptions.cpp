@@ -49,7 +49,8 @@ const char* UsageText() {
          "  --unpaced         draw scenes that do not wait for the retrace as fast as\n"
          "                    the machine allows (by default at most one frame per refresh)\n"
          "  --square-pixels   show square pixels (default: 4:3, pixels 1.2 times as tall)\n"
-         "  --scale N         window size: N times 320 pixels wide (default 3)\n"
+         "  --scale N         window size: N times 320 pixels wide (default 3; at most\n"
+         "                    what fits on the screen)\n"
          "  --fullscreen      fill the screen\n"
          "  --capture FILE    record the show instead of showing it, frame by frame:\n"
          "                    FILE.mp4 (H.264 + AAC), FILE.mkv (lossless + FLAC), or a\n"
@@ -62,11 +63,15 @@ const char* UsageText() {
          "  --frame-hashes FILE\n"
          "                    with --capture: write the SHA-256 of each refresh's frame\n"
          "                    to FILE, one lowercase hex line per refresh\n"
+         "  --trace FILE      write a line to FILE at every refresh: the time in ms\n"
+         "                    (monotonic clock), the refresh, the song's order and row\n"
+         "                    as heard, and the scene (1-11; 0 outside the scenes)\n"
          "  -h, --help        show this text and exit\n"
          "  --version         show the version and exit\n"
          "\n"
-         "Any key in the window, or closing it, ends the show. A recording also ends by\n"
-         "itself where the music can never give the cue that a scene waits for.\n"
+         "Any key in the window, or closing it, ends the show; Alt+Enter switches\n"
+         "between the window and the full screen. A recording also ends by itself\n"
+         "where the music can never give the cue that a scene waits for.\n"
          "\n"
          "Exit status:\n"
          "  0    Esc at the refresh warning; --help, --version\n"
@@ -196,6 +201,13 @@ int ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& o, st
         return 0;
       }
       o.FrameHashesPath = value;
+    } else if (arg == "--trace") {
+      if (!needValue()) return 0;
+      if (value.empty()) {
+        error = "--trace needs a file";
+        return 0;
+      }
+      o.TracePath = value;
     } else if (arg == "--help" || arg == "-h") {
       if (!noValue()) return 0;
       o.Help = true;

@@ -21,6 +21,7 @@ struct ProgramOptions {
   std::int64_t KeyAtRefresh = -1;     // --key-at FRAME (recordings only)
   std::uint64_t MaxLengthMs = 0;      // --max-length TIME (recordings only); 0: none
   std::string FrameHashesPath;        // --frame-hashes FILE (recordings only)
+  std::string TracePath;              // --trace FILE: one line per refresh
   bool Help = false;
   bool Version = false;
 };

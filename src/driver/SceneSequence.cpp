@@ -3,6 +3,8 @@
 #include "display/Display.h"
 #include "driver/Buffers.h"
 
+std::atomic<std::int32_t> RunningScene{0};
+
 namespace {
 
 // Both read afresh at every test: the key may come, and the flag may change
@@ -35,9 +37,11 @@ int RunScene(const SceneEntry& scene) {
 
 void RunSceneSequence(const SceneEntry* scenes, int count, int first, void (*entering)(int scene)) {
   for (int i = first < 0 ? 0 : first; i < count; ++i) {
+    RunningScene.store(i + 1);
     if (entering) entering(i + 1);
     RunScene(scenes[i]);
   }
+  RunningScene.store(0);
 }
 
 void RehearseSceneSequence(const SceneEntry* scenes, int count, void (*onRefresh)(),

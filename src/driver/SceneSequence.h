@@ -36,6 +36,11 @@ struct SceneEntry {
   SceneLoop Loop;
 };
 
+// The scene whose loop runs, numbered from 1 as the show's scenes are; 0
+// before the first and after the last. Read by the refresh trace, from the
+// timer thread.
+extern std::atomic<std::int32_t> RunningScene;
+
 // Runs scenes[first] to scenes[count - 1], one after the other, each loop to
 // its end as its entry says. Frames are presented from OutputFrame onto the
 // Screen. `entering` (may be null) hears of each scene, numbered from 1,

@@ -74,6 +74,9 @@ TEST(ProgramOptions, EveryOptionInBothSpellings) {
   ProgramOptions h;
   ASSERT_EQ(Parse({"-h"}, h, error), 1);
   EXPECT_TRUE(h.Help);
+  ProgramOptions t;
+  ASSERT_EQ(Parse({"--trace=refreshes.txt"}, t, error), 1);
+  EXPECT_EQ(t.TracePath, "refreshes.txt");
 }
 
 TEST(ProgramOptions, BadCommandLinesSayWhatIsWrong) {
@@ -81,6 +84,8 @@ TEST(ProgramOptions, BadCommandLinesSayWhatIsWrong) {
       {{"--bogus"}, "unknown option --bogus"},
       {{"stray"}, "unexpected argument stray"},
       {{"--data"}, "needs a value"},
+      {{"--trace"}, "needs a value"},
+      {{"--trace="}, "--trace needs a file"},
       {{"--scale", "0"}, "--scale needs"},
       {{"--scale", "3x"}, "--scale needs"},
       {{"--refresh", "0"}, "--refresh needs"},

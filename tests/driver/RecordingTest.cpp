@@ -7,6 +7,7 @@
 
 #include "ShowFixture.h"
 #include "base/Sha256.h"
+#include "support/CueTiming.h"
 
 namespace {
 
@@ -93,6 +94,42 @@ TEST_F(Recording, FrameHashesFingerprintEveryRecordedFrame) {
   const ProgramResult directory = Run({"--capture", frames, "--frame-hashes", Dir}, "", StandIn);
   EXPECT_EQ(directory.Status, 2);
   EXPECT_NE(directory.Err.find("is a directory"), std::string::npos) << directory.Err;
+// The trace of a recording: a line for every refresh that ran the cues,
+// numbered as the recording's refreshes, with the music where the recording
+// had it (from the last scene's place in the song, order 23, on to the end
+// of the tiny song and round again).
+TEST_F(Recording, TraceHasALineForEveryRefresh) {
+  AddModule();
+  const std::string trace = Dir + "/trace.txt";
+  const ProgramResult r =
+      Run({"--capture", Dir + "/frames/", "--from", "11", "--trace", trace}, "", StandIn);
+  EXPECT_EQ(r.Status, 1) << r.Out << r.Err;
+  const std::string text = ReadFile(trace);
+  ASSERT_EQ(text.rfind("# zolvi trace: time_ms refresh order row scene\n", 0), 0u) << text;
+  std::vector<TraceEntry> lines;
+  std::string error;
+  ASSERT_TRUE(ParseTrace(text, lines, error)) << error;
+  ASSERT_GE(lines.size(), 179u);
+  EXPECT_LE(lines.size(), 182u);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(lines[i].Refresh, i);
+    EXPECT_TRUE(lines[i].Scene == 11 || lines[i].Scene == 0) << "line " << i;
+    if (i > 0) {
+      EXPECT_GE(lines[i].TimeMs, lines[i - 1].TimeMs);
+    }
+  }
+  EXPECT_EQ(lines.front().Order, 23u);
+  EXPECT_EQ(lines[10].Scene, 11);
+  EXPECT_GT(lines[50].Row, 0u);
+  EXPECT_LT(lines.back().Order, 23u);  // round again
+
+  // A trace that cannot be written is refused before the show.
+  const ProgramResult bad = Run({"--trace", Dir + "/no-such-dir/trace.txt"}, "", StandIn);
+  EXPECT_EQ(bad.Status, 2) << bad.Out << bad.Err;
+  EXPECT_EQ(bad.Out, "");
+  EXPECT_NE(bad.Err.find("cannot write the trace '" + Dir + "/no-such-dir/trace.txt'"),
+            std::string::npos)
+      << bad.Err;
 }
 
 TEST_F(Recording, TwoLosslessRecordingsAreBitIdentical) {

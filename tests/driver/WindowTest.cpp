@@ -1,17 +1,14 @@
-// The show in a real window on a virtual X server: a frame must reach the
-// screen (the main routine over the plain stand-in scenes, no data set).
+// The show in a real window on a virtual X server, without a window
+// manager: a frame must reach the screen (the main routine over the plain
+// stand-in scenes, no data set), Alt+Enter switches to the full screen and
+// back without ending the show, and the window keeps to the screen's size.
 // The server writes its screen to a file that is read while the program
-// runs.
+// runs; keys come through xdotool.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <chrono>
-#include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <future>
@@ -20,9 +17,11 @@
 #include <vector>
 
 #include "TinyModule.h"
+#include "support/CueTiming.h"
 #include "support/ProgramRun.h"
 #include "support/TempDir.h"
 #include "support/TestFiles.h"
+#include "support/VirtualXServer.h"
 
 namespace {
 
@@ -59,61 +58,58 @@ ScreenCount CountScreen(const std::string& d) {
   return c;
 }
 
-extern "C" char** environ;
+const char* const WindowHint =
+    "zolvi: press any key or close the window to end the show (Alt+Enter: fullscreen)\n";
+const char* const ShowOutput =
+    "Initializing MIDAS Sound System\nLoading music\na\nb\nc\nd\na\nb\nc\nd\ne\n";
 
-// An Xvfb of its own for one test. The server picks a free display number
-// itself (-displayfd) and writes it once it accepts connections, so that
-// several of these can start at once without racing for a number or for a
-// shared temporary folder. It is ended when the object goes.
-class CVirtualXServer {
- public:
-  CVirtualXServer(const std::string& fbdir, const std::string& log) {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    std::vector<std::string> args = {"Xvfb", "-displayfd", "3",   "-screen", "0",  "1024x768x24",
-                                     "-br",  "-nolisten",  "tcp", "-fbdir",  fbdir};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    if (posix_spawnp(&Pid, "Xvfb", &actions, nullptr, argv.data(), environ) != 0) Pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    if (Pid > 0) Display = ReadDisplayNumber(fds[0]);
-    close(fds[0]);
-  }
-  ~CVirtualXServer() {
-    if (Pid <= 0) return;
-    kill(Pid, SIGTERM);
-    int status = 0;
-    waitpid(Pid, &status, 0);
-  }
-  // ":N", or empty when the server did not come up.
-  std::string Display;
+// The stand-in show on the given display, with `extra` options.
+ProgramRunOptions WindowRun(const std::string& dir, const std::string& display,
+                            const std::vector<std::string>& extra) {
+  ProgramRunOptions o;
+  o.Args = {ZOLVI_BINARY_DIR "/tests/zolvi-standin", "--data", dir};
+  o.Args.insert(o.Args.end(), extra.begin(), extra.end());
+  o.Env = {{"SDL_AUDIODRIVER", "dummy"},
+           {"SDL_VIDEODRIVER", std::nullopt},
+           {"DISPLAY", display},
+           {"XAUTHORITY", std::nullopt},
+           {"WAYLAND_DISPLAY", std::nullopt}};
+  // Under the leak checker: the X, D-Bus and GL libraries behind a window
+  // keep memory to the end by design; the program's own leaks are checked
+  // by the runs without a window.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  o.Env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":detect_leaks=0";
+  o.TimeoutSeconds = 60;
+  return o;
+}
 
- private:
-  // The number and a newline, written when the server is ready; nothing
-  // (the pipe closes) when it fails to start.
-  static std::string ReadDisplayNumber(int fd) {
-    std::string number;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < deadline) {
-      pollfd p{fd, POLLIN, 0};
-      if (poll(&p, 1, 100) <= 0) continue;
-      char c;
-      if (read(fd, &c, 1) != 1) return {};
-      if (c == '\n') return number.empty() ? std::string{} : ":" + number;
-      number += c;
-    }
-    return {};
-  }
-  pid_t Pid = -1;
-};
+// What xdotool says of the show's window: "WxH+X+Y", or what went wrong.
+std::string WindowPlace(const std::string& display) {
+  ProgramRunOptions o;
+  o.Args = {"xdotool", "search", "--name", "^zolvi$", "getwindowgeometry"};
+  o.Env = {{"DISPLAY", display}, {"XAUTHORITY", std::nullopt}};
+  o.TimeoutSeconds = 20;
+  const ProgramResult r = RunProgram(o);
+  const std::size_t at = r.Out.find("Position: "), size = r.Out.find("Geometry: ");
+  if (r.Status != 0 || at == std::string::npos || size == std::string::npos)
+    return "no window (" + r.Out + r.Err + ")";
+  const std::string position = r.Out.substr(at + 10, r.Out.find(' ', at + 10) - at - 10);
+  const std::string geometry = r.Out.substr(size + 10, r.Out.find('\n', size) - size - 10);
+  return geometry + "+" + position.substr(0, position.find(',')) + "+" +
+         position.substr(position.find(',') + 1);
+}
+
+bool PressKeys(const std::string& display, const std::string& keys) {
+  ProgramRunOptions o;
+  o.Args = {"xdotool", "key", keys};
+  o.Env = {{"DISPLAY", display}, {"XAUTHORITY", std::nullopt}};
+  o.TimeoutSeconds = 20;
+  return RunProgram(o).Status == 0;
+}
+
+}  // namespace
+
+namespace {
 
 TEST(Window, AFrameReachesTheScreenUnderXvfb) {
   const CTempDir scratch("window");
@@ -126,20 +122,8 @@ TEST(Window, AFrameReachesTheScreenUnderXvfb) {
   const CVirtualXServer server(screens, dir + "/xvfb.log");
   ASSERT_FALSE(server.Display.empty()) << ReadFile(dir + "/xvfb.log");
 
-  ProgramRunOptions o;
   // The last scene alone: 180 frames, about 2.6 seconds.
-  o.Args = {ZOLVI_BINARY_DIR "/tests/zolvi-standin", "--data", dir, "--from", "11"};
-  o.Env = {{"SDL_AUDIODRIVER", "dummy"},
-           {"SDL_VIDEODRIVER", std::nullopt},
-           {"DISPLAY", server.Display},
-           {"XAUTHORITY", std::nullopt},
-           {"WAYLAND_DISPLAY", std::nullopt}};
-  // Under the leak checker: the X, D-Bus and GL libraries behind a window
-  // keep memory to the end by design; the program's own leaks are checked
-  // by the runs without a window.
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  o.Env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":detect_leaks=0";
-  o.TimeoutSeconds = 60;
+  ProgramRunOptions o = WindowRun(dir, server.Display, {"--from", "11"});
   auto run = std::async(std::launch::async, [&] { return RunProgram(o); });
 
   ScreenCount best;
@@ -149,7 +133,9 @@ TEST(Window, AFrameReachesTheScreenUnderXvfb) {
   }
   const ProgramResult r = run.get();
   EXPECT_EQ(r.Status, 1) << r.Out << r.Err;
-  EXPECT_NE(r.Out.find("a\nb\nc\nd\n"), std::string::npos) << r.Out << r.Err;
+  EXPECT_EQ(r.Out, ShowOutput) << r.Err;
+  // How to end the show, once, on standard error.
+  EXPECT_EQ(r.Err, WindowHint);
   // The window is 960x720 of the 1024x768 screen (sampled every 4th pixel).
   EXPECT_GT(best.Lit, 240L * 180 / 2);
   EXPECT_GT(best.White, 240L * 180 / 2);  // the stand-in last scene is plain white
@@ -167,9 +153,89 @@ TEST(Window, AFrameReachesTheScreenUnderXvfb) {
                 dir + "/out'; exit $s"};
   const ProgramResult interrupted = RunProgram(o);
   EXPECT_EQ(interrupted.Status, 1) << interrupted.Out << interrupted.Err;
-  EXPECT_EQ(interrupted.Out,
-            "Initializing MIDAS Sound System\nLoading music\na\nb\nc\nd\na\nb\nc\nd\ne\n")
-      << interrupted.Err;
+  EXPECT_EQ(interrupted.Out, ShowOutput) << interrupted.Err;
+}
+
+// Alt+Enter, with no window manager to ask: the window covers the screen,
+// and is a window again at the next Alt+Enter; the show goes on through
+// both, and ends at the next key. Alt alone, let go, is a key as well.
+TEST(Window, AltEnterSwitchesToTheFullScreenAndBack) {
+  const CTempDir scratch("window-keys");
+  const std::string dir = scratch.Path().string();
+  ASSERT_FALSE(dir.empty());
+  WriteTinyModule(dir + "/inzolvi.xm", 24, 128, 6, 125);  // 15 s before the first cue
+  const CVirtualXServer server("", dir + "/xvfb.log");
+  ASSERT_FALSE(server.Display.empty()) << ReadFile(dir + "/xvfb.log");
+
+  for (const char* end : {"space", "alt"}) {
+    SCOPED_TRACE(end);
+    const std::string trace = dir + "/trace.txt";
+    std::remove(trace.c_str());
+    ProgramRunOptions o = WindowRun(dir, server.Display, {"--trace", trace});
+    auto run = std::async(std::launch::async, [&] { return RunProgram(o); });
+    // Under way once the trace says the first scene runs.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (ReadFile(trace).find(" 1\n") == std::string::npos &&
+           std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::string windowed = WindowPlace(server.Display);
+    ASSERT_TRUE(PressKeys(server.Display, "alt+Return"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    const std::string full = WindowPlace(server.Display);
+    const bool runningFull =
+        run.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready;
+    ASSERT_TRUE(PressKeys(server.Display, "alt+KP_Enter"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    const std::string back = WindowPlace(server.Display);
+    const bool runningBack =
+        run.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready;
+    ASSERT_TRUE(PressKeys(server.Display, end));
+    const ProgramResult r = run.get();
+
+    EXPECT_EQ(windowed, "960x720+32+24");
+    EXPECT_EQ(full, "1024x768+0+0");
+    EXPECT_EQ(back, "960x720+32+24");
+    EXPECT_TRUE(runningFull);
+    EXPECT_TRUE(runningBack);
+    EXPECT_EQ(r.Status, 1) << r.Out << r.Err;
+    EXPECT_EQ(r.Out, ShowOutput) << r.Err;
+    EXPECT_EQ(r.Err, WindowHint);
+    // It ended at the key, long before the music's first cue.
+    std::vector<TraceEntry> lines;
+    std::string error;
+    ASSERT_TRUE(ParseTrace(ReadFile(trace), lines, error)) << error;
+    ASSERT_FALSE(lines.empty());
+    EXPECT_LT(lines.back().Order, 2u);
+  }
+}
+
+// --fullscreen without a window manager covers the screen from the start,
+// and a --scale larger than the screen is brought down to one that fits,
+// with a note.
+TEST(Window, FullScreenAndAScaleThatDoesNotFit) {
+  const CTempDir scratch("window-size");
+  const std::string dir = scratch.Path().string();
+  ASSERT_FALSE(dir.empty());
+  WriteTinyModule(dir + "/inzolvi.xm", 24, 128, 1, 255);
+  const CVirtualXServer server("", dir + "/xvfb.log");
+  ASSERT_FALSE(server.Display.empty()) << ReadFile(dir + "/xvfb.log");
+
+  ProgramRunOptions o =
+      WindowRun(dir, server.Display, {"--fullscreen", "--scale", "16", "--from", "11"});
+  auto run = std::async(std::launch::async, [&] { return RunProgram(o); });
+  std::vector<std::string> places;
+  while (run.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+    const std::string place = WindowPlace(server.Display);
+    if (place.rfind("no window", 0) != 0) places.push_back(place);
+  }
+  const ProgramResult r = run.get();
+  EXPECT_EQ(r.Status, 1) << r.Out << r.Err;
+  EXPECT_EQ(r.Out, ShowOutput) << r.Err;
+  EXPECT_EQ(r.Err, "zolvi: --scale 16 does not fit on the screen (1024x768); using --scale 3\n" +
+                       std::string(WindowHint));
+  ASSERT_FALSE(places.empty());
+  for (const std::string& place : places) EXPECT_EQ(place, "1024x768+0+0");
 }
 
 }  // namespace

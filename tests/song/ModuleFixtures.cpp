@@ -85,3 +85,13 @@ ModuleFixture ModuleFixtureNamed(const std::string& name) {
   std::fprintf(stderr, "no module fixture named %s\n", name.c_str());
   std::abort();
 }
+
+SongLayout PlainSongLayout(int orders, std::uint32_t rows, std::uint32_t restart) {
+  SongLayout song;
+  for (int i = 0; i < orders; ++i) {
+    song.Orders.push_back(static_cast<std::uint32_t>(i));
+    song.PatternRows.push_back(rows);
+  }
+  song.Restart = restart;
+  return song;
+}

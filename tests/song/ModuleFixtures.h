@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "driver/ModuleKind.h"
+#include "driver/SongReach.h"
 
 struct ModuleFixture {
   const char* Name;  // also a file name: "rows64.xm"
@@ -24,3 +25,7 @@ struct ModuleFixture {
 std::vector<ModuleFixture> ModuleFixtures();
 // One of them by name; aborts the test program when there is none.
 ModuleFixture ModuleFixtureNamed(const std::string& name);
+
+// A song layout of `orders` orders playing patterns 0, 1, ... (each once),
+// every pattern `rows` rows long.
+SongLayout PlainSongLayout(int orders, std::uint32_t rows, std::uint32_t restart = 0);

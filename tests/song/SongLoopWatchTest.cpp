@@ -5,9 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "ModuleFixtures.h"
 #include "driver/SongReach.h"
 
 namespace {
+
+SongLayout Plain(int orders, std::uint32_t rows, std::uint32_t restart = 0) {
+  return PlainSongLayout(orders, rows, restart);
+}
 
 // Walks a layout row by row as the module player does: orders that play
 // nothing are passed over, after the last order it wraps to the restart
@@ -82,16 +87,6 @@ ShowRun RunShow(const SongLayout& song, int rowsPerRefresh, int firstScene = 1,
   }
   run.LoopsHeard = player.Loops;
   return run;
-}
-
-SongLayout Plain(int orders, std::uint32_t rows, std::uint32_t restart = 0) {
-  SongLayout song;
-  for (int i = 0; i < orders; ++i) {
-    song.Orders.push_back(static_cast<std::uint32_t>(i));
-    song.PatternRows.push_back(rows);
-  }
-  song.Restart = restart;
-  return song;
 }
 
 TEST(SongLoopWatch, AgreesWithTheAnalysis) {

@@ -12,15 +12,8 @@
 
 namespace {
 
-// `orders` orders of patterns 0, 1, ... (each used once) with these rows.
 SongLayout Plain(int orders, std::uint32_t rows, std::uint32_t restart = 0) {
-  SongLayout song;
-  for (int i = 0; i < orders; ++i) {
-    song.Orders.push_back(static_cast<std::uint32_t>(i));
-    song.PatternRows.push_back(rows);
-  }
-  song.Restart = restart;
-  return song;
+  return PlainSongLayout(orders, rows, restart);
 }
 
 SongLayout WithRows(SongLayout song, std::uint32_t order, std::uint32_t rows) {

@@ -15,16 +15,14 @@
 
 extern char** environ;
 
-namespace {
-
-// Our environment with the options' changes, as "KEY=value" strings.
-std::vector<std::string> ChildEnvironment(const ProgramRunOptions& options) {
+std::vector<std::string> EnvironmentWith(
+    const std::map<std::string, std::optional<std::string>>& changes) {
   std::map<std::string, std::string> env;
   for (char** e = environ; *e; ++e) {
     const char* eq = std::strchr(*e, '=');
     if (eq) env[std::string(*e, static_cast<std::size_t>(eq - *e))] = eq + 1;
   }
-  for (const auto& [key, value] : options.Env) {
+  for (const auto& [key, value] : changes) {
     if (value)
       env[key] = *value;
     else
@@ -35,7 +33,14 @@ std::vector<std::string> ChildEnvironment(const ProgramRunOptions& options) {
   return text;
 }
 
-}  // namespace
+CSpawnArrays::CSpawnArrays(const std::vector<std::string>& args,
+                           const std::map<std::string, std::optional<std::string>>& envChanges)
+    : Args(args), Env(EnvironmentWith(envChanges)) {
+  for (auto& s : Args) ArgPointers.push_back(s.data());
+  ArgPointers.push_back(nullptr);
+  for (auto& s : Env) EnvPointers.push_back(s.data());
+  EnvPointers.push_back(nullptr);
+}
 
 ProgramResult RunProgram(const ProgramRunOptions& options) {
   ProgramResult result;
@@ -53,13 +58,7 @@ ProgramResult RunProgram(const ProgramRunOptions& options) {
   const std::string in = files / "in", out = files / "out", err = files / "err";
   WriteFile(in, options.Input);
 
-  std::vector<std::string> envText = ChildEnvironment(options);
-  std::vector<char*> envp, argv;
-  for (auto& s : envText) envp.push_back(s.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> args = options.Args;
-  for (auto& s : args) argv.push_back(s.data());
-  argv.push_back(nullptr);
+  CSpawnArrays arrays(options.Args, options.Env);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -73,7 +72,8 @@ ProgramResult RunProgram(const ProgramRunOptions& options) {
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
   posix_spawnattr_setpgroup(&attr, 0);
   pid_t pid = -1;
-  const int rc = posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), envp.data());
+  const int rc =
+      posix_spawnp(&pid, arrays.Argv()[0], &actions, &attr, arrays.Argv(), arrays.Envp());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   if (rc != 0) {

@@ -24,3 +24,21 @@ struct ProgramRunOptions {
 };
 
 ProgramResult RunProgram(const ProgramRunOptions& options);
+
+// Our environment with `changes` made (nullopt unsets), as "KEY=value".
+std::vector<std::string> EnvironmentWith(
+    const std::map<std::string, std::optional<std::string>>& changes);
+
+// The argument and environment arrays posix_spawn takes, kept alive for as
+// long as this lives.
+class CSpawnArrays {
+ public:
+  CSpawnArrays(const std::vector<std::string>& args,
+               const std::map<std::string, std::optional<std::string>>& envChanges);
+  char* const* Argv() { return ArgPointers.data(); }
+  char* const* Envp() { return EnvPointers.data(); }
+
+ private:
+  std::vector<std::string> Args, Env;
+  std::vector<char*> ArgPointers, EnvPointers;
+};

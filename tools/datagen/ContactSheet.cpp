@@ -1,11 +1,10 @@
 #include "ContactSheet.h"
 
-#include <png.h>
-
 #include <cstdio>
 #include <memory>
 
 #include "Canvas.h"
+#include "PngFile.h"
 #include "TextSetter.h"
 
 namespace datagen {
@@ -15,42 +14,6 @@ namespace {
 constexpr int SheetWidth = 1400;
 constexpr int Gap = 12;
 constexpr int LabelHeight = 18;
-
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-bool WritePng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgb,
-              std::string& error) {
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-  if (!file) {
-    error = "cannot create " + path;
-    return false;
-  }
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!png || !info) {
-    png_destroy_write_struct(&png, &info);
-    error = "cannot start libpng";
-    return false;
-  }
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    error = "cannot write " + path;
-    return false;
-  }
-  png_init_io(png, file.get());
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < height; ++y) {
-    png_write_row(png, rgb.data() + static_cast<std::size_t>(y) * width * 3);
-  }
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  return true;
-}
 
 // The picture as the show sees it: each channel cut to 5:6:5 and widened again.
 Rgb ShownColour(const std::uint8_t* p) {
@@ -103,7 +66,7 @@ bool WriteContactSheet(const std::string& path, const std::vector<DataFile>& pic
     }
   }
   PaintMask(sheet, text, 0, 0, HexRgb(0xe8e8e8));
-  return WritePng(path, SheetWidth, height, ToRaw24(sheet, false), error);
+  return WritePngFile(path, SheetWidth, height, 3, ToRaw24(sheet, false), error);
 }
 
 }  // namespace datagen

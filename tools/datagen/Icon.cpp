@@ -1,7 +1,5 @@
 #include "Icon.h"
 
-#include <png.h>
-
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +8,7 @@
 
 #include "Canvas.h"
 #include "DetMath.h"
+#include "PngFile.h"
 
 namespace datagen {
 
@@ -93,46 +92,6 @@ std::uint8_t ToByte(double v) {
   return static_cast<std::uint8_t>(Clamp(v, 0.0, 1.0) * 255.0 + 0.5);
 }
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-bool WriteRgbaPng(const std::string& path, int size, const std::vector<std::uint8_t>& rgba,
-                  std::string& error) {
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-  if (!file) {
-    error = "cannot create " + path;
-    return false;
-  }
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!png || !info) {
-    png_destroy_write_struct(&png, &info);
-    error = "cannot start libpng";
-    return false;
-  }
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    error = "cannot write " + path;
-    return false;
-  }
-  png_init_io(png, file.get());
-  png_set_IHDR(png, info, static_cast<png_uint_32>(size), static_cast<png_uint_32>(size), 8,
-               PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < size; ++y) {
-    png_write_row(png, rgba.data() + static_cast<std::size_t>(y) * size * 4);
-  }
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  if (std::fflush(file.get()) != 0 || std::ferror(file.get())) {
-    error = "cannot write " + path;
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::vector<std::uint8_t> PaintIcon(int size) {
@@ -175,7 +134,8 @@ bool WriteIcons(const std::string& dir, std::string& error) {
       error = "cannot make the folder " + folder.string() + ": " + ec.message();
       return false;
     }
-    if (!WriteRgbaPng((folder / "zolvi.png").string(), size, PaintIcon(size), error)) return false;
+    if (!WritePngFile((folder / "zolvi.png").string(), size, size, 4, PaintIcon(size), error))
+      return false;
   }
   return true;
 }

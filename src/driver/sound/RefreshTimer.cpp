@@ -38,7 +38,7 @@ void CRefreshTimer::Run(std::uint32_t rateMilliHz, RefreshCallback before, Refre
   using Clock = std::chrono::steady_clock;
   // The callbacks run a little before each retrace of the program's retrace
   // timeline. Deadlines are computed from its epoch, never accumulated.
-  const auto lead = std::chrono::nanoseconds(RefreshStartNs(1, rateMilliHz) / 16);
+  const auto lead = std::chrono::nanoseconds(CallbackLeadNs(rateMilliHz));
   const Clock::time_point epoch = RetraceEpoch();
   auto sinceEpoch = [&] {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() + lead - epoch)

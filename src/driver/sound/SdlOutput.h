@@ -1,7 +1,9 @@
 #pragma once
 // A sound device opened through SDL. Its audio thread pulls the music from
-// the renderer; the frames heard are estimated from when each buffer was
-// asked for, one device buffer behind, moving on with the clock in between.
+// the renderer; the frames heard are estimated from when each of the
+// device's buffers was asked for (in one call or in several straight after
+// one another), one buffer behind (none with SDL's drivers that have no
+// device), moving on with the clock in between.
 #include "driver/sound/AudioDevices.h"
 #include "driver/sound/RenderingOutput.h"
 
@@ -27,14 +29,17 @@ class CSdlOutput final : public CRenderingOutput {
   static void Callback(void* user, std::uint8_t* stream, int bytes);
   const int SampleRate;
   std::uint32_t Device = 0;
-  int BufferFrames = 0;
+  int QueuedBuffers = 1;  // held by the driver besides the buffer playing
   std::string FailureReason;
   // Held from before the device opens until its audio thread has ended:
   // the ALSA library reads its error handler from that thread, so the
   // handler is only changed while no such thread runs.
   std::optional<CQuietAlsaErrors> QuietAlsa;
   mutable std::mutex Lock;
-  bool Called = false;                               // guarded by Lock
-  std::int64_t CallbackFrame = 0;                    // guarded by Lock
-  std::chrono::steady_clock::time_point CallbackAt;  // guarded by Lock
+  // Guarded by Lock: the device's latest buffer, from its first frame on.
+  bool Called = false;
+  std::int64_t BurstFrame = 0;
+  std::int64_t BurstFrames = 0;
+  std::chrono::steady_clock::time_point BurstAt;
+  std::chrono::steady_clock::time_point LastCallbackAt;
 };
