@@ -94,6 +94,8 @@ TEST_F(Recording, FrameHashesFingerprintEveryRecordedFrame) {
   const ProgramResult directory = Run({"--capture", frames, "--frame-hashes", Dir}, "", StandIn);
   EXPECT_EQ(directory.Status, 2);
   EXPECT_NE(directory.Err.find("is a directory"), std::string::npos) << directory.Err;
+}
+
 // The trace of a recording: a line for every refresh that ran the cues,
 // numbered as the recording's refreshes, with the music where the recording
 // had it (from the last scene's place in the song, order 23, on to the end
