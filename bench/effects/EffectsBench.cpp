@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/PictureSizes.h"
 #include "effects/Compositing.h"
 #include "effects/PolarMapping.h"
 #include "effects/TextWriter.h"
@@ -46,8 +47,8 @@ class CQuietStdout {
 };
 
 void BuildAllTables() {
-  BuildPolarTables(128, 256);
-  BuildRingTables(512, 32);
+  BuildPolarTables(WaveTextureSize.Width, WaveTextureSize.Height);
+  BuildRingTables(TextStripSize.Width, TextStripSize.Height);
   BuildBlurSampleTable();
   BuildShadeToBlackTable();
   BuildShadeToWhiteTable();

@@ -7,19 +7,13 @@
 
 #include "driver/Buffers.h"
 #include "driver/Scenes.h"
-#include "tables/ColourTables.h"
-#include "tables/GeometryTables.h"
+#include "driver/scenes/Loading.h"
 
 namespace {
 
 double TimeTables() {
   const double start = emscripten_get_now();
-  BuildPolarTables(128, 256);
-  BuildRingTables(512, 32);
-  BuildBlurSampleTable();
-  BuildShadeToBlackTable();
-  BuildShadeToWhiteTable();
-  BuildIntensityTable();
+  BuildShowTables();
   return emscripten_get_now() - start;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "driver/PictureSizes.h"
 #include "tables/ColourTables.h"
 #include "tables/GeometryTables.h"
 
@@ -17,8 +18,8 @@ std::string Capture(Builder build) {
 const BuilderLines& BuildAllTables() {
   static const BuilderLines lines = [] {
     BuilderLines l;
-    l.Polar = Capture([] { BuildPolarTables(128, 256); });
-    l.Ring = Capture([] { BuildRingTables(512, 32); });
+    l.Polar = Capture([] { BuildPolarTables(WaveTextureSize.Width, WaveTextureSize.Height); });
+    l.Ring = Capture([] { BuildRingTables(TextStripSize.Width, TextStripSize.Height); });
     l.Blur = Capture([] { BuildBlurSampleTable(); });
     l.ShadeToBlack = Capture([] { BuildShadeToBlackTable(); });
     l.ShadeToWhite = Capture([] { BuildShadeToWhiteTable(); });

@@ -24,6 +24,7 @@
 #include "base/Sha256.h"
 #include "driver/Buffers.h"
 #include "driver/scenes/DissolveScenes.h"
+#include "driver/scenes/Loading.h"
 #include "driver/scenes/MorphScene.h"
 #include "driver/scenes/OpeningScenes.h"
 #include "driver/scenes/RadialBlurScene.h"
@@ -181,12 +182,7 @@ void WaveStretch(const char* list) {
 
 void Tables(const char* list) {
   CCheck check("Tables", list);
-  BuildPolarTables(128, 256);
-  BuildRingTables(512, 32);
-  BuildBlurSampleTable();
-  BuildShadeToBlackTable();
-  BuildShadeToWhiteTable();
-  BuildIntensityTable();
+  BuildShowTables();
   const struct {
     const char* Name;
     const void* Data;

@@ -108,17 +108,6 @@ void LoadPictures() {
   LoadLoosePicture("font.raw", FontPicture, FontPictureSize);
 }
 
-void BuildTables() {
-  // The disc's tables are built for the texture mapped onto it, the ring's
-  // for the text strip wrapped around it.
-  BuildPolarTables(WaveTextureSize.Width, WaveTextureSize.Height);
-  BuildRingTables(TextStripSize.Width, TextStripSize.Height);
-  BuildBlurSampleTable();
-  BuildShadeToBlackTable();
-  BuildShadeToWhiteTable();
-  BuildIntensityTable();
-}
-
 // The radial blur works on a 320-wide window of the 512-wide picture: its
 // left 320 columns, row by row.
 void CopyWideWindow() {
@@ -130,10 +119,21 @@ void CopyWideWindow() {
 
 }  // namespace
 
+void BuildShowTables() {
+  // The disc's tables are built for the texture mapped onto it, the ring's
+  // for the text strip wrapped around it.
+  BuildPolarTables(WaveTextureSize.Width, WaveTextureSize.Height);
+  BuildRingTables(TextStripSize.Width, TextStripSize.Height);
+  BuildBlurSampleTable();
+  BuildShadeToBlackTable();
+  BuildShadeToWhiteTable();
+  BuildIntensityTable();
+}
+
 void LoadAndPrecalculate() {
   OpenPack();
   LoadPictures();
-  BuildTables();
+  BuildShowTables();
   AllocateLateBuffers();
   LoadRaw24To32("kvt.raw", WidePicture, static_cast<std::uint16_t>(WidePictureSize.Width),
                 static_cast<std::uint16_t>(WidePictureSize.Height));

@@ -9,3 +9,7 @@
 extern CRGBImage WaveImage;
 // WaveImage's pixels: WaveTextureSize Pixel16, the target of the wave stretch.
 extern Pixel16* WaveBuffer;
+
+// Builds every colour and geometry table at the sizes the show uses them, as
+// the loading phase does (the builders print their own progress lines).
+void BuildShowTables();
