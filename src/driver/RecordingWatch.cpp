@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include "display/Display.h"
 #include "driver/CueFlags.h"
 #include "driver/SongReach.h"
 #include "driver/sound/SoundKit.h"
@@ -27,6 +28,9 @@ void WatchRecording(std::uint32_t frozenRefreshes, RecordingEnder end) {
 }
 
 void ShowEntersScene(int scene) {
+  // Once the show is ending (a key, or the recording's own end), the runner
+  // passes through the later scenes on its way out: the show is not there.
+  if (KeyPending()) return;
   CurrentScene.store(scene);
   if (Watching) Watch.EnterScene(scene);
 }

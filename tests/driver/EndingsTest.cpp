@@ -63,6 +63,7 @@ struct Ending {
   const char* Module;
   int Status;
   std::vector<std::string> Errors;  // each found on standard error
+  int Stops = 0;                    // the scene the last progress line names
 };
 
 // The modules the sound kit cannot load end at once; the others are played
@@ -76,22 +77,26 @@ const Ending Endings[] = {
       "96\n",
       "zolvi: the show can go no further: the music has looped back to order 0 without reaching "
       "order 12 row 96, which scene 7 waits for (CueScrollerEnd); the recording ends here\n",
-      "frames, scene 7, order "}},
+      "frames, scene 7, order "},
+     7},
     {"two-orders.xm",
      4,
      {"zolvi: the song has only 2 orders: the show will wait in scene 1 for order 2 row 0\n",
       "looped back to order 0 without reaching order 2 row 0, which scene 1 waits for "
-      "(CueTitleIn)"}},
+      "(CueTitleIn)"},
+     1},
     // The player makes up order 0 for an empty order list; it has one order.
     {"no-orders.xm",
      4,
      {"zolvi: the song has only 1 order: the show will wait in scene 1 for order 2 row 0\n",
-      "looped back to order 0 without reaching order 2 row 0"}},
+      "looped back to order 0 without reaching order 2 row 0"},
+     1},
     {"no-patterns.xm",
      4,
      {"zolvi: the module has no patterns: the show will wait in scene 1 for order 2 row 0\n",
       "the music has stopped at order 0 row 0 without reaching order 2 row 0, which scene 1 "
-      "waits for (CueTitleIn)"}},
+      "waits for (CueTitleIn)"},
+     1},
     {"cut-short.xm",
      5,
      {"zolvi: inzolvi.xm is a damaged XM module: the file ends inside its header or order "
@@ -117,6 +122,14 @@ TEST_P(UnsuitableModule, EndsARecordingByItself) {
   const ProgramResult r = Run({"--capture", video, "--max-length", "3m"});
   EXPECT_EQ(r.Status, e.Status) << r.Out << r.Err;
   for (const std::string& line : e.Errors) EXPECT_TRUE(Has(r.Err, line)) << line << "\n" << r.Err;
+  // The last progress line says where the show stopped, not the scenes the
+  // runner passed through on its way out.
+  const std::size_t last = r.Err.rfind("Recording ");
+  if (e.Stops != 0) {
+    ASSERT_NE(last, std::string::npos) << r.Err;
+    const std::string line = r.Err.substr(last, r.Err.find('\n', last) - last);
+    EXPECT_TRUE(Has(line, ", scene " + std::to_string(e.Stops) + ", ")) << line;
+  }
   EXPECT_FALSE(Has(r.Out, "zolvi:")) << r.Out;  // the console keeps its own lines
   if (e.Status == 5) {
     EXPECT_TRUE(EndsWith(r.Out, "Loading music\nMIDAS error: Invalid module file\n")) << r.Out;
