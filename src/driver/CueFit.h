@@ -4,14 +4,16 @@
 // patterns reaches in 24 orders; a song of 64-row patterns, or of fewer or
 // more orders, leaves the show waiting or races through it. Fitted, the
 // song's own place (its order, and its row within that order's pattern) is
-// spread over the show's music time instead, so that the song's whole
-// order list plays the show through once, in order, each scene with the
-// share of the song that its cues give it of the show's timeline.
+// spread over the show's music time instead, so that the song, played once
+// through its order list, plays the show through once, in order, each
+// scene with the share of the song that its cues give it of the show's
+// timeline.
 //
-// The mapping. With R(o) the rows of the pattern of order o, B(o) = R(0) +
-// ... + R(o - 1) the rows before order o and N = B(orders) the rows of the
-// whole order list, the song's place (o, r) is song row s = B(o) + min(r,
-// R(o)), and its fitted time is
+// The mapping. With R(o) the rows of the pattern of order o (0 for an order
+// the song does not reach when it plays once through: see KitGetOrderRows),
+// B(o) = R(0) + ... + R(o - 1) the rows before order o and N = B(orders)
+// the rows of the whole order list, the song's place (o, r) is song row
+// s = B(o) + min(r, R(o)), and its fitted time is
 //
 //     T = floor(s x FitSpan / N),    FitSpan = MorphEndFrom + 128 = 3072,
 //

@@ -98,6 +98,17 @@ TEST_F(Music, FittedSongsOfAnyLayoutPlayTheShowOnce) {
        BuildModFixture(
            {.Patterns = 2, .Orders = {0, 1, 0, 1, 0, 1}, .Speed = 4, .Bpm = 255, .NoteEvery = 4}),
        false},
+      // Two tunes in one file, as games keep them: the first (six orders)
+      // ends by jumping back to its start, and the show spans it alone.
+      {"two-tunes.mod",
+       BuildModFixture({.Patterns = 3,
+                        .Orders = {0, 1, 0, 1, 0, 2, 1, 1, 1, 1, 1, 1},
+                        .Speed = 4,
+                        .Bpm = 255,
+                        .NoteEvery = 4,
+                        .JumpPattern = 2,
+                        .JumpTo = 0}),
+       false},
   };
   // The user's music from where the program starts, not from --data.
   const std::string here = Dir + "/here";

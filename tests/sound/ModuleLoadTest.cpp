@@ -182,6 +182,18 @@ TEST_F(KitTest, AnyFormatWhenAskedWithItsOrderRows) {
   ASSERT_EQ(KitFreeModule(fixture), 1);
   EXPECT_EQ(KitGetOrderRows(fixture, rows), 0);
   EXPECT_TRUE(rows.empty());
+  // Two tunes in one file: the first ends by jumping back to its start, so
+  // the orders of the second are never reached.
+  const std::string two = dir + "/two-tunes.mod";
+  ASSERT_TRUE(WriteBytes(
+      two,
+      BuildModFixture(
+          {.Patterns = 3, .Orders = {0, 2, 1, 1}, .Speed = 1, .JumpPattern = 2, .JumpTo = 0})));
+  KitModule* tunes = KitLoadModule(two.c_str());
+  ASSERT_NE(tunes, nullptr);
+  ASSERT_EQ(KitGetOrderRows(tunes, rows), 1);
+  EXPECT_EQ(rows, (std::vector<std::uint32_t>{64, 64, 0, 0}));
+  ASSERT_EQ(KitFreeModule(tunes), 1);
 
   // It plays, and the song moves through its orders.
   ASSERT_EQ(KitSetTimerCallbacks(70000, 1, nullptr, nullptr, nullptr), 1);

@@ -132,6 +132,7 @@ std::vector<unsigned char> BuildModFixture(const ModFixtureOptions& o) {
         }
         if (row == 0 && ch == 1) effect = 0xF, param = o.Speed;
         if (row == 0 && ch == 2) effect = 0xF, param = o.Bpm;
+        if (row == 63 && ch == 3 && p == o.JumpPattern) effect = 0xB, param = o.JumpTo;
         Put8(b, (sample & 0xF0) | ((period >> 8) & 0x0F));
         Put8(b, period & 0xFF);
         Put8(b, ((sample & 0x0F) << 4) | effect);

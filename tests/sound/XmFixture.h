@@ -27,6 +27,10 @@ struct ModFixtureOptions {
   int Speed = 6;  // ticks per row, 1 to 31
   int Bpm = 125;  // 32 to 255
   int NoteEvery = 4;
+  // A position jump (Bxx) to order JumpTo on the last row of pattern
+  // JumpPattern, as a file holding several tunes ends its first; -1: none.
+  int JumpPattern = -1;
+  int JumpTo = 0;
 };
 std::vector<unsigned char> BuildModFixture(const ModFixtureOptions& options = {});
 // Writes bytes to a file; false on failure.

@@ -99,6 +99,7 @@ int CModulePlayer::Load(const unsigned char* data, std::size_t size,
     return KitErrOutOfMemory;
   }
   out->ReadLayout(data, size);
+  out->File.assign(data, data + size);
   return KitOk;
 }
 
@@ -114,6 +115,41 @@ std::vector<std::uint32_t> CModulePlayer::OrderRows() const {
     if (pattern == EndOfSong) break;
     rows.push_back(pattern < Song.PatternRows.size() ? Song.PatternRows[pattern] : 0u);
   }
+  return rows;
+}
+
+std::vector<std::uint32_t> CModulePlayer::PlayedOrderRows() const {
+  std::vector<std::uint32_t> rows = OrderRows();
+  int error = 0;
+  openmpt_module* copy = openmpt_module_create_from_memory2(
+      File.data(), File.size(), openmpt_log_func_silent, nullptr, openmpt_error_func_ignore,
+      nullptr, &error, nullptr, nullptr);
+  if (!copy) return rows;
+  // Played once, the library ends the song where it would go back. Only the
+  // position matters: the lowest rate, in pieces shorter than any row (a
+  // row lasts 10 ms at the fastest), for at most an hour of song.
+  openmpt_module_set_repeat_count(copy, 0);
+  constexpr std::int32_t Rate = 8000;
+  constexpr std::size_t Piece = 64;
+  constexpr long MostPieces = 3600L * Rate / static_cast<long>(Piece);
+  std::int16_t scratch[2 * Piece];
+  std::vector<bool> played(rows.size(), false);
+  std::int32_t last = 0;
+  for (long piece = 0; piece < MostPieces; ++piece) {
+    const std::int32_t order = openmpt_module_get_current_order(copy);
+    if (order < last) break;  // gone back: the one pass is over
+    if (order >= 0 && static_cast<std::size_t>(order) < played.size())
+      played[static_cast<std::size_t>(order)] = true;
+    last = order;
+    if (openmpt_module_read_interleaved_stereo(copy, Rate, Piece, scratch) == 0) break;
+  }
+  openmpt_module_destroy(copy);
+  std::vector<std::uint32_t> reached = rows;
+  for (std::size_t o = 0; o < reached.size(); ++o)
+    if (!played[o]) reached[o] = 0;
+  // A song that plays none of its rows this way is left as its list says.
+  for (const std::uint32_t r : reached)
+    if (r != 0) return reached;
   return rows;
 }
 

@@ -32,6 +32,11 @@ class CModulePlayer {
   // order that plays no pattern (a skip marker, a pattern the module does
   // not hold).
   std::vector<std::uint32_t> OrderRows() const;
+  // The same, as the song plays once through from its first order: an order
+  // it does not reach before it first goes back counts no rows (a jump back
+  // before the end of the list, as a file holding several tunes has, or an
+  // order a jump skips). Found by playing a copy of the module, unheard.
+  std::vector<std::uint32_t> PlayedOrderRows() const;
   // Rewinds to row 0 of the given order and clears the loop count. A looped
   // song wraps to its restart position at the end; otherwise it falls silent.
   void Start(int order, bool loop);
@@ -45,6 +50,7 @@ class CModulePlayer {
   bool PatternLoopsBack(std::int32_t pattern);
 
   openmpt_module* Module;
+  std::vector<unsigned char> File;  // the module's bytes, for PlayedOrderRows
   SongLayout Song;
   // Per pattern: -1 not yet looked at, 0 no pattern loop in it, 1 one.
   std::vector<signed char> LoopsInPattern;

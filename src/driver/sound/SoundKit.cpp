@@ -292,7 +292,7 @@ int KitGetSongLayout(KitModule* module, SongLayout* layout) {
 int KitGetOrderRows(KitModule* module, std::vector<std::uint32_t>& rows) {
   rows.clear();
   if (!FindModule(module)) return Fail(KitErrInvalidArguments);
-  rows = module->Player->OrderRows();
+  rows = module->Player->PlayedOrderRows();
   return 1;
 }
 

@@ -78,8 +78,10 @@ KitModule* KitLoadModule(const char* fileName);
 // does not hold.
 int KitGetSongLayout(KitModule* module, SongLayout* layout);
 // The rows of the pattern each order of the module's song plays, in order,
-// up to the end of the song; 0 for an order that plays none. 0 (and
-// nothing in `rows`) for a module the kit does not hold.
+// up to the end of the song; 0 for an order that plays none, and for one the
+// song does not reach when it plays once through from its first order (it
+// goes back before it, or jumps over it). 0 (and nothing in `rows`) for a
+// module the kit does not hold.
 int KitGetOrderRows(KitModule* module, std::vector<std::uint32_t>& rows);
 // Starts the timer thread (not in virtual time, nor when the platform runs
 // the timer, nor before the end of a rehearsal): `before`, then `at`, then
