@@ -91,15 +91,20 @@ const char* SignalName(int signal) {
   }
 }
 
-// A scratch directory's name: ".NAME.zolvi-PID-XXXXXX".
-bool IsScratchName(const std::string& name) {
-  if (name.size() < 2 || name[0] != '.') return false;
+// A scratch directory's name: ".NAME.zolvi-PID-XXXXXX". The process that
+// made it, or 0 for a name of another kind.
+pid_t ScratchOwner(const std::string& name) {
+  if (name.size() < 2 || name[0] != '.') return 0;
   const std::size_t tag = name.rfind(ScratchTag);
-  if (tag == std::string::npos || tag == 0) return false;
+  if (tag == std::string::npos || tag == 0) return 0;
   std::size_t at = tag + ScratchTag.size();
   const std::size_t digits = at;
-  while (at < name.size() && name[at] >= '0' && name[at] <= '9') ++at;
-  return at > digits && at < name.size() && name[at] == '-' && name.size() - at - 1 == 6;
+  long pid = 0;
+  while (at < name.size() && name[at] >= '0' && name[at] <= '9' && pid < (1L << 30))
+    pid = pid * 10 + (name[at++] - '0');
+  const bool scratch =
+      at > digits && at < name.size() && name[at] == '-' && name.size() - at - 1 == 6;
+  return scratch && pid > 0 && pid < (1L << 30) ? static_cast<pid_t>(pid) : 0;
 }
 
 bool HoldsOnlyScratchFiles(const std::string& dir) {
@@ -118,14 +123,17 @@ bool HoldsOnlyScratchFiles(const std::string& dir) {
 }
 
 // Removes the scratch directories that recordings beside `dir` left when
-// they died without finishing: those of this user that no process holds
-// locked any more. A directory that holds anything else is left alone.
+// they died without finishing: those of this user whose process is gone and
+// that no process holds locked. The lock alone does not tell: a recording
+// that has just made its directory has not locked it yet. A directory that
+// holds anything else is left alone.
 void RemoveDeadScratch(const std::string& dir) {
   DIR* d = opendir(dir.c_str());
   if (!d) return;
   while (dirent* e = readdir(d)) {
     const std::string name = e->d_name;
-    if (!IsScratchName(name)) continue;
+    const pid_t owner = ScratchOwner(name);
+    if (owner == 0 || ::kill(owner, 0) == 0 || errno != ESRCH) continue;
     const std::string path = dir + "/" + name;
     struct stat st {};
     if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) continue;

@@ -293,7 +293,8 @@ TEST_F(EarlyEnd, MaxLengthBoundsARecordingExactly) {
 
 // A video's scratch files live beside it, not in $TMPDIR; what a dead
 // recording left there goes with the next recording, what a live one
-// holds stays, and so does a directory with anything else in it.
+// holds stays, and so does one a live recording has made and not yet
+// locked, and a directory with anything else in it.
 TEST_F(EarlyEnd, ScratchStaysBesideTheVideoAndDeadLeftoversGo) {
   AddModule();
   const std::string tmp = Dir + "/tmp", target = Dir + "/rec";
@@ -301,7 +302,9 @@ TEST_F(EarlyEnd, ScratchStaysBesideTheVideoAndDeadLeftoversGo) {
   fs::create_directories(target);
   const std::string dead = target + "/.show.mkv.zolvi-999999-abcdef",
                     live = target + "/.show.mkv.zolvi-1-ghijkl",
-                    other = target + "/.show.mkv.zolvi-2-mnopqr";
+                    other = target + "/.show.mkv.zolvi-999998-mnopqr",
+                    starting = target + "/.other.mkv.zolvi-" + std::to_string(getpid()) + "-stuvwx";
+  fs::create_directories(starting);
   for (const std::string& d : {dead, live, other}) {
     fs::create_directories(d);
     WriteFile(d + "/video.mkv", "half a video");
@@ -321,9 +324,10 @@ TEST_F(EarlyEnd, ScratchStaysBesideTheVideoAndDeadLeftoversGo) {
   EXPECT_TRUE(fs::exists(live + "/video.mkv"));
   EXPECT_TRUE(fs::exists(other + "/notes.txt"));
   EXPECT_TRUE(fs::exists(other + "/video.mkv"));
+  EXPECT_TRUE(fs::exists(starting));
   EXPECT_TRUE(fs::is_empty(tmp));
   EXPECT_TRUE(Decodes(target + "/show.mkv"));
-  EXPECT_EQ(ScratchIn(target).size(), 2u);
+  EXPECT_EQ(ScratchIn(target).size(), 3u);
 }
 
 }  // namespace
