@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "driver/PictureSizes.h"
+#include "driver/scenes/Loading.h"
 #include "effects/Compositing.h"
 #include "effects/PolarMapping.h"
 #include "effects/TextWriter.h"
@@ -45,15 +46,6 @@ class CQuietStdout {
  private:
   int saved_;
 };
-
-void BuildAllTables() {
-  BuildPolarTables(WaveTextureSize.Width, WaveTextureSize.Height);
-  BuildRingTables(TextStripSize.Width, TextStripSize.Height);
-  BuildBlurSampleTable();
-  BuildShadeToBlackTable();
-  BuildShadeToWhiteTable();
-  BuildIntensityTable();
-}
 
 struct Inputs {
   std::vector<Pixel16> First, Second, Out, Strip, Texture, TextureOut;
@@ -88,7 +80,7 @@ Inputs& Data() {
 void Builders(benchmark::State& state) {
   CQuietStdout quiet;
   for (auto _ : state) {
-    BuildAllTables();
+    BuildShowTables();
     benchmark::ClobberMemory();
   }
 }
@@ -242,7 +234,7 @@ std::string MemcpyName(long long traffic) { return "memcpy/" + std::to_string(tr
 int main(int argc, char** argv) {
   {
     CQuietStdout quiet;
-    BuildAllTables();
+    BuildShowTables();
   }
   benchmark::RegisterBenchmark("table builders", Builders)
       ->Unit(benchmark::kMillisecond)

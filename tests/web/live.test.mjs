@@ -45,6 +45,16 @@ async function endedRun(page, start) {
   return page.evaluate(() => ({ out: window.zolviTranscript.out.slice(), err: window.zolviTranscript.err.slice() }));
 }
 
+// The run ended as the native program's whole run does: start-up, loading
+// and the lines around the show, status 1, nothing on standard error, and
+// no error on the page.
+async function expectTheNativeEnd(ended, problems) {
+  const transcript = await ended;
+  assert.deepEqual(transcript.out, [...native.out, '(the program ended with status 1)']);
+  assert.deepEqual(transcript.err, []);
+  assert.deepEqual(problems, []);
+}
+
 // RGBA bytes read back from the canvas, turned into the frame's 5:6:5 words.
 function canvasFingerprint(rgba) {
   const words = Buffer.alloc(128000);
@@ -107,11 +117,7 @@ test('the show plays live: first frame, cues on the audio clock, a key ends it',
   assert.equal(title.cues.flags.TitleFull, 0, JSON.stringify(title));
 
   await page.keyboard.press('x');
-  const transcript = await ended;
-  // Start-up, loading, and the lines around the show: the native program's.
-  assert.deepEqual(transcript.out, [...native.out, '(the program ended with status 1)']);
-  assert.deepEqual(transcript.err, []);
-  assert.deepEqual(problems, []);
+  await expectTheNativeEnd(ended, problems);
   await page.close();
 });
 
@@ -130,10 +136,7 @@ test('without sound the music still steers the show', { timeout: 60000 }, async 
   const rows = (later.order - first.order) * 128 + later.row - first.row;
   assert.ok(rows > 20, `the music moves on in real time (${JSON.stringify([first, later])})`);
   await page.keyboard.press('x');
-  const transcript = await ended;
-  assert.deepEqual(transcript.out, [...native.out, '(the program ended with status 1)']);
-  assert.deepEqual(transcript.err, []);
-  assert.deepEqual(problems, []);
+  await expectTheNativeEnd(ended, problems);
   await page.close();
 });
 
