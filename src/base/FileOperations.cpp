@@ -310,8 +310,10 @@ FileHandle WriteReplacement(const std::string& target, unsigned permissions,
                             const std::string& temporaryPrefix) {
   const std::string prefix = temporaryPrefix.empty() ? TemporaryPrefixFor(target) : temporaryPrefix;
   NewFile file;
-  if (!OpenNewFile(target, 0600, prefix, file)) return nullptr;
-  if (::fchmod(file.Fd, permissions) != 0 || !FillNewFile(file, write)) return Abandon(file);
+  const bool asNew = permissions == AsNewFile;
+  if (!OpenNewFile(target, asNew ? 0666 : 0600, prefix, file)) return nullptr;
+  if ((!asNew && ::fchmod(file.Fd, permissions) != 0) || !FillNewFile(file, write))
+    return Abandon(file);
   // A name cannot be linked over an existing one: the written file gets a
   // temporary name first, and the rename then replaces the target at once.
   if (file.Name.empty() && !NameUnnamedFile(file, prefix)) return Abandon(file);

@@ -72,6 +72,9 @@ int RemoveDeadTemporaries(const std::string& prefix);
 FileHandle WriteReplacement(const std::string& target, unsigned permissions,
                             const std::function<bool(std::FILE*)>& write,
                             const std::string& temporaryPrefix = {});
+// As `permissions` for WriteReplacement: those a newly created file gets,
+// 0666 less the umask.
+constexpr unsigned AsNewFile = ~0u;
 
 // Creates `target` whole: as WriteReplacement, but the new file (with
 // `permissions` less the umask, as a plain create gives) takes the name only

@@ -224,6 +224,7 @@ struct CCaptureBackend::State {
 
   std::string WorkDir;     // temporary files of a video recording, beside it
   int WorkLock = -1;       // WorkDir, held locked while the recording lives
+  int FolderLock = -1;     // a directory of frames, held locked while it is written
   std::string VideoPath;   // the video alone, before the sound is added
   std::string OutputPath;  // the two put together, before it is renamed into place
   std::string AudioPath;   // sound.wav of a directory, or the encoded sound alone
@@ -278,6 +279,11 @@ struct CCaptureBackend::State {
   void RemoveWork();
   void RemoveStaleFrames();
   void Finish();
+  void ReleaseFolder() {
+    if (FolderLock >= 0) close(FolderLock);
+    FolderLock = -1;
+  }
+  ~State() { ReleaseFolder(); }
 };
 
 bool CCaptureBackend::State::Open() {
@@ -287,6 +293,16 @@ bool CCaptureBackend::State::Open() {
     Settings.Path = dir;
     if (!IsDirectory(dir) && mkdir(dir.c_str(), 0777) != 0) {
       Fail("cannot make the directory: " + std::string(std::strerror(errno)));
+      return false;
+    }
+    // Two recordings into one directory would mix their frames, and the end
+    // of the shorter one would remove the longer one's later frames.
+    FolderLock = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (FolderLock < 0 || flock(FolderLock, LOCK_EX | LOCK_NB) != 0) {
+      Fail(errno == EWOULDBLOCK
+               ? "another recording is writing into this directory; let it end, or record "
+                 "into another one"
+               : "cannot lock the directory: " + std::string(std::strerror(errno)));
       return false;
     }
     AudioPath = dir + "/sound.wav";
@@ -562,6 +578,7 @@ void CCaptureBackend::State::Finish() {
   if (Kind == CaptureKind::Directory) {
     if (!Wav.Close()) Fail("cannot write " + AudioPath);
     if (!Failed) RemoveStaleFrames();
+    ReleaseFolder();
   } else {
     if (WaitChild(Encoder) != 0 || WaitChild(SoundEncoder) != 0)
       Fail("the ffmpeg program failed:\n" + TailOf(LogPath));
@@ -655,6 +672,7 @@ void CCaptureBackend::Abandon() {
   if (S->Frames) S->Frames->Finish();
   S->Wav.Close();
   S->RemoveWork();
+  S->ReleaseFolder();
 }
 
 void CCaptureBackend::EndSoon(const std::string& why) {

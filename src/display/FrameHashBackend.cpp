@@ -1,8 +1,12 @@
 #include "display/FrameHashBackend.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "base/FileOperations.h"
@@ -29,13 +33,46 @@ bool CheckFrameHashTarget(const std::string& path, std::string& error) {
     error = "--frame-hashes needs a file name; '" + path + "' is a directory";
     return false;
   }
+  // The list replaces a file whole when it is written: a device, a pipe or
+  // a socket of that name would be replaced rather than written to.
+  if (const char* kind = NonRegularFileKind(path.c_str()); *kind != '\0') {
+    error = "--frame-hashes needs a file name; '" + path + "' is " + kind;
+    return false;
+  }
   const std::string dir = DirectoryOf(path);
   if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
     error = "the directory '" + dir + "' for the frame hashes does not exist";
     return false;
   }
+  if (access(dir.c_str(), W_OK) != 0) {
+    error = "cannot write the frame hashes in '" + dir + "': " + std::strerror(errno);
+    return false;
+  }
   return true;
 }
+
+namespace {
+
+// Where the list goes and with what permissions: an existing file (through
+// a link to it) keeps its permissions and the link; a new one gets those a
+// new file gets. False, with errno, when something other than a regular
+// file has come to be there.
+bool ReplacementFor(const std::string& path, std::string& target, unsigned& permissions) {
+  target = path;
+  permissions = AsNewFile;
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return true;
+  if (!S_ISREG(st.st_mode)) {
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    return false;
+  }
+  permissions = static_cast<unsigned>(st.st_mode & 07777);
+  char real[PATH_MAX];
+  if (realpath(path.c_str(), real) != nullptr) target = real;
+  return true;
+}
+
+}  // namespace
 
 CFrameHashBackend::CFrameHashBackend(std::unique_ptr<CDisplayBackend> inner, std::string path)
     : Inner(std::move(inner)), Path(std::move(path)) {}
@@ -73,9 +110,13 @@ void CFrameHashBackend::CloseScreen() {
   Screen = nullptr;
   Inner->CloseScreen();
   errno = 0;
-  const FileHandle written = WriteReplacement(Path, 0666, [this](std::FILE* file) {
-    return std::fwrite(HashLines.data(), 1, HashLines.size(), file) == HashLines.size();
-  });
+  std::string target;
+  unsigned permissions = 0;
+  FileHandle written;
+  if (ReplacementFor(Path, target, permissions))
+    written = WriteReplacement(target, permissions, [this](std::FILE* file) {
+      return std::fwrite(HashLines.data(), 1, HashLines.size(), file) == HashLines.size();
+    });
   if (!written) {
     std::fprintf(stderr, "zolvi: cannot write the frame hashes to %s: %s\n", Path.c_str(),
                  errno != 0 ? std::strerror(errno) : "write failed");

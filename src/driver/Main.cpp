@@ -15,6 +15,7 @@
 #include "driver/CueFit.h"
 #include "driver/CueFlags.h"
 #include "driver/MusicChecks.h"
+#include "driver/OutputPaths.h"
 #include "driver/PlatformSetup.h"
 #include "driver/ProgramOptions.h"
 #include "driver/RecordingWatch.h"
@@ -258,6 +259,7 @@ int main(int argc, char** argv) {
   // So is the music the user names, not from the data directory.
   if (!options.MusicPath.empty() && !FromStartingDirectory(options.MusicPath))
     return BadCommandLine("cannot tell the current directory");
+  if (!OutputsAreDistinct(options, error)) return BadCommandLine(error);
   // Named, like the recording, from where the program was started.
   if (!options.TracePath.empty() && !OpenRefreshTrace(options.TracePath, error))
     return BadCommandLine(error);

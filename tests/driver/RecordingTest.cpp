@@ -1,7 +1,13 @@
 // Recordings of the show: frame-exact, deterministic, lossless where asked.
 // They run the main routine over the plain stand-in scenes, which need no
 // data set: what is tested is the recording, not the scenes.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -94,6 +100,83 @@ TEST_F(Recording, FrameHashesFingerprintEveryRecordedFrame) {
   const ProgramResult directory = Run({"--capture", frames, "--frame-hashes", Dir}, "", StandIn);
   EXPECT_EQ(directory.Status, 2);
   EXPECT_NE(directory.Err.find("is a directory"), std::string::npos) << directory.Err;
+  // The list replaces a file whole: a device or a pipe would be replaced,
+  // not written to.
+  ASSERT_EQ(mkfifo((Dir + "/pipe").c_str(), 0600), 0);
+  for (const std::string& other : {std::string("/dev/null"), Dir + "/pipe"}) {
+    const ProgramResult refused = Run({"--capture", frames, "--frame-hashes", other}, "", StandIn);
+    EXPECT_EQ(refused.Status, 2) << other;
+    EXPECT_NE(refused.Err.find("'" + other + "' is a"), std::string::npos) << refused.Err;
+  }
+  struct stat st {};
+  ASSERT_EQ(stat("/dev/null", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+
+  // Through a link the file it names is written, and the link stays; an
+  // existing file keeps its permissions, a new one gets the umask's.
+  const std::string real = Dir + "/real.txt", link = Dir + "/link.txt";
+  WriteFile(real, "old");
+  ASSERT_EQ(chmod(real.c_str(), 0640), 0);
+  std::filesystem::create_symlink(real, link);
+  const mode_t before = umask(077);
+  const ProgramResult linked =
+      Run({"--capture", frames, "--key-at", "5", "--frame-hashes", link}, "", StandIn);
+  const ProgramResult fresh =
+      Run({"--capture", frames, "--key-at", "5", "--frame-hashes", Dir + "/new.txt"}, "", StandIn);
+  umask(before);
+  EXPECT_EQ(linked.Status, 1) << linked.Err;
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(ReadFile(real).size(), 9u * 65);
+  ASSERT_EQ(stat(real.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(fresh.Status, 1) << fresh.Err;
+  ASSERT_EQ(stat((Dir + "/new.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// Two outputs at one path would overwrite each other at the end of the run:
+// refused before it starts, whatever the spelling or link.
+TEST_F(Recording, OutputsThatWouldOverwriteEachOtherAreRefused) {
+  AddModule();
+  WriteFile(Dir + "/trace.txt", "");
+  std::filesystem::create_symlink(Dir + "/trace.txt", Dir + "/also-trace.txt");
+  const struct {
+    std::vector<std::string> Args;
+    const char* Said;
+  } cases[] = {
+      {{"--capture", Dir + "/s.mkv", "--frame-hashes", Dir + "/s.mkv"},
+       "--capture and --frame-hashes name the same file"},
+      {{"--capture", Dir + "/u.mkv", "--trace", Dir + "/./u.mkv"},
+       "--capture and --trace name the same file"},
+      {{"--capture", Dir + "/v.mkv", "--trace", Dir + "/trace.txt", "--frame-hashes",
+        Dir + "/also-trace.txt"},
+       "--frame-hashes and --trace name the same file"},
+  };
+  for (const auto& c : cases) {
+    const ProgramResult r = Run(c.Args, "", StandIn);
+    EXPECT_EQ(r.Status, 2) << c.Said;
+    EXPECT_NE(r.Err.find(c.Said), std::string::npos) << r.Err;
+    EXPECT_EQ(r.Out, "");
+  }
+  EXPECT_EQ(ReadFile(Dir + "/trace.txt"), "");
+}
+
+// A directory of frames takes one recording at a time: a second one into
+// it fails at once and leaves the first one's frames alone.
+TEST_F(Recording, OneRecordingAtATimeIntoADirectory) {
+  AddModule();
+  const std::string frames = Dir + "/frames";
+  ASSERT_EQ(mkdir(frames.c_str(), 0700), 0);
+  WriteFile(frames + "/frame-000007.png", "the first recording's");
+  const int held = open(frames.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+  const ProgramResult r = Run({"--capture", frames + "/", "--key-at", "5"}, "", StandIn);
+  close(held);
+  EXPECT_EQ(r.Status, 3) << r.Out << r.Err;
+  EXPECT_NE(r.Err.find("another recording is writing into this directory"), std::string::npos)
+      << r.Err;
+  EXPECT_EQ(ReadFile(frames + "/frame-000007.png"), "the first recording's");
 }
 
 // The trace of a recording: a line for every refresh that ran the cues,
