@@ -121,9 +121,16 @@ TEST_F(PmtoolTest, AddListCatExtractRemoveCheck) {
 
   std::filesystem::create_directory(Dir.Path() / "out");
   Make("out/notes.txt", {'o', 'l', 'd'});
+  // A file that is there is kept; --force replaces it.
   r = Pmtool({"extract", "show.pm", "-C", "out"});
-  EXPECT_EQ(r.Status, 0) << r.Err;
+  EXPECT_EQ(r.Status, 1) << r.Err;
+  EXPECT_EQ(r.Err,
+            "pmtool: not extracting notes.txt: out/notes.txt is there already (--force "
+            "replaces it)\n");
   EXPECT_EQ(ReadBytesOf(Dir / "out/boy.RAW"), picture);
+  EXPECT_EQ(ReadBytesOf(Dir / "out/notes.txt"), (Bytes{'o', 'l', 'd'}));
+  r = Pmtool({"extract", "--force", "show.pm", "-C", "out"});
+  EXPECT_EQ(r.Status, 0) << r.Err;
   EXPECT_EQ(ReadBytesOf(Dir / "out/notes.txt"), (Bytes{'h', 'i', '\n'}));
   std::filesystem::remove(Dir / "boy.RAW");
   r = Pmtool({"extract", "show.pm", "boy.RAW"});

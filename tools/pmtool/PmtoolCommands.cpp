@@ -97,18 +97,17 @@ const char* KindOf(int flags) {
 // The temporary files of extract, in the target directory.
 std::string ExtractPrefix(const std::string& directory) { return directory + "/.pmtool-"; }
 
-// Writes the bytes to DIR/NAME through a new file that is renamed into
-// place, so an existing file (or a link planted there) is replaced, never
-// written through, and a killed extract leaves no half written file.
+// Writes the bytes to DIR/NAME through a new file that takes the name only
+// once it is whole, so a killed extract leaves no half written file. What is
+// there already is kept (false, errno EEXIST), unless `replace`: then it is
+// replaced, never written through (nor a link planted there followed).
 bool WriteFileIn(const std::string& directory, const std::string& name, const std::uint8_t* data,
-                 std::size_t length) {
-  // The mode a plain create would give.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return WriteReplacement(
-             directory + "/" + name, 0666 & ~mask,
-             [&](std::FILE* out) { return std::fwrite(data, 1, length, out) == length; },
-             ExtractPrefix(directory)) != nullptr;
+                 std::size_t length, bool replace) {
+  const auto write = [&](std::FILE* out) { return std::fwrite(data, 1, length, out) == length; };
+  const std::string path = directory + "/" + name;
+  errno = 0;
+  if (replace) return WriteReplacement(path, AsNewFile, write, ExtractPrefix(directory)) != nullptr;
+  return CreateWhole(path, 0666, write, ExtractPrefix(directory)) != nullptr;
 }
 
 // Why `file` cannot be added, or empty when it can be read as a file.
@@ -217,8 +216,14 @@ int ExtractCommand(const std::string& archive, const PmtoolOptions& options, std
       continue;
     }
     if (!WriteFileIn(options.Directory, name, data.get(),
-                     static_cast<std::size_t>(pack.GetEntrySize(name.c_str())))) {
-      Complain(std::string("cannot write ") + name + " in " + options.Directory);
+                     static_cast<std::size_t>(pack.GetEntrySize(name.c_str())), options.Force)) {
+      const int why = errno;
+      if (why == EEXIST)
+        Complain("not extracting " + name + ": " + options.Directory + "/" + name +
+                 " is there already (--force replaces it)");
+      else
+        Complain("cannot write " + name + " in " + options.Directory +
+                 (why != 0 ? std::string(": ") + std::strerror(why) : std::string()));
       status = 1;
     }
   }

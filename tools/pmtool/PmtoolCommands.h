@@ -13,6 +13,7 @@ struct PmtoolOptions {
   std::string Extra;
   std::string Directory = ".";
   bool NoWait = false;  // an edit fails at once while another program edits the archive
+  bool Force = false;   // extract replaces files that are there already
 };
 
 int ListCommand(const std::string& archive, const PmtoolOptions& options, std::FILE* out);

@@ -26,6 +26,7 @@ const char Usage[] =
     "      -e, --extra TEXT               the entries' extra text (default empty)\n"
     "  extract ARCHIVE [NAME...]          write entries as files (all when no name given)\n"
     "      -C, --directory DIR            into DIR instead of the current directory\n"
+    "      -f, --force                    replace files that are there (kept otherwise)\n"
     "  cat ARCHIVE NAME                   write one entry's bytes to standard output\n"
     "  remove ARCHIVE NAME...             take entries out and close the gaps\n"
     "  check ARCHIVE                      verify every entry decodes to its size\n"
@@ -135,6 +136,8 @@ int main(int argc, char** argv) {
         options.Directory = v;
       } else if (isExtract && arg.rfind("--directory=", 0) == 0) {
         options.Directory = arg.substr(12);
+      } else if (isExtract && (arg == "-f" || arg == "--force")) {
+        options.Force = true;
       } else {
         return UsageError("unknown option '" + arg + "' for " + command->Name);
       }
