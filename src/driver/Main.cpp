@@ -136,6 +136,10 @@ int RunShow(const ProgramOptions& options) {
   const char* musicFile = ownMusic ? options.MusicPath.c_str() : "inzolvi.xm";
   ModuleHandle = KitLoadModule(musicFile);
   if (ModuleHandle == nullptr) return MusicNotLoaded(musicFile, ownMusic);
+  if (const std::string damage = DamageOfLoadedMusic(musicFile); !damage.empty()) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "zolvi: %s\n", damage.c_str());
+  }
   SongReach reach;
   if (options.FitCues) {
     std::vector<std::uint32_t> orderRows;
@@ -150,7 +154,7 @@ int RunShow(const ProgramOptions& options) {
 
   const bool recording = !options.CapturePath.empty();
   if (recording) {
-    WatchRecording(StillRefreshesAllowed(reach), EndTheRecording);
+    WatchRecording(StillRefreshesAllowed(reach), EndTheRecording, options.FitCues);
     SetRecordingProgressNote(WhereTheShowIs);
   }
   SetUpDisplay(options, RefreshRate);

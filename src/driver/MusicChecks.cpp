@@ -63,3 +63,14 @@ std::string WhyTheMusicDidNotLoad(const char* path, const char* kitError, bool o
     return name + " is a damaged XM module: " + XmLayoutProblem(status);
   return name + " is an XM module that the player cannot read (" + kitError + ")";
 }
+
+std::string DamageOfLoadedMusic(const char* path) {
+  std::vector<unsigned char> bytes;
+  if (!ReadHead(path, bytes)) return {};
+  XmSongInfo info;
+  const XmLayoutStatus status = ReadXmSongLayout(bytes.data(), bytes.size(), info);
+  if (status != XmLayoutStatus::PatternsCutShort && status != XmLayoutStatus::SamplesCutShort)
+    return {};
+  return std::string(path) + " is a damaged XM module: " + XmLayoutProblem(status) +
+         "; it plays as far as it goes";
+}

@@ -21,3 +21,10 @@ std::string NotAnXmModule(const char* path);
 // --music, which may be of any format the player reads and is not looked
 // for in the data directory.
 std::string WhyTheMusicDidNotLoad(const char* path, const char* kitError, bool ownMusic = false);
+
+// What is wrong with music that did load: the player plays an XM module
+// that ends early as far as its bytes go, and standard error says so in one
+// line (no newline): "inzolvi.xm is a damaged XM module: the file ends
+// inside its patterns; it plays as far as it goes". Empty when nothing can
+// be told against it, and for modules of other formats.
+std::string DamageOfLoadedMusic(const char* path);

@@ -19,8 +19,8 @@ std::atomic<int> CurrentScene{0};
 
 }  // namespace
 
-void WatchRecording(std::uint32_t frozenRefreshes, RecordingEnder end) {
-  Watch = CSongLoopWatch(frozenRefreshes);
+void WatchRecording(std::uint32_t frozenRefreshes, RecordingEnder end, bool fitted) {
+  Watch = CSongLoopWatch(frozenRefreshes, fitted);
   End = end;
   Watching = true;
   Ended = false;

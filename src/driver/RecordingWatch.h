@@ -18,8 +18,8 @@ using RecordingEnder = void (*)(const std::string& why);
 // Watches the rest of this run's recording. `frozenRefreshes`: how long the
 // music may stand still while a scene waits before the show counts as
 // stuck; `end` is called once, with the reason, when the show can go no
-// further.
-void WatchRecording(std::uint32_t frozenRefreshes, RecordingEnder end);
+// further. `fitted`: the cues see fitted places (--fit-cues).
+void WatchRecording(std::uint32_t frozenRefreshes, RecordingEnder end, bool fitted = false);
 // The scene runner begins scene `scene` (1 to 11); also outside recordings,
 // for WhereTheShowIs.
 void ShowEntersScene(int scene);

@@ -197,7 +197,8 @@ std::string DescribeSongReach(const SongReach& r) {
                       r.CueRow);
 }
 
-CSongLoopWatch::CSongLoopWatch(std::uint32_t frozenRefreshes) : FrozenRefreshes(frozenRefreshes) {}
+CSongLoopWatch::CSongLoopWatch(std::uint32_t frozenRefreshes, bool fitted)
+    : FrozenRefreshes(frozenRefreshes), Fitted(fitted) {}
 
 void CSongLoopWatch::EnterScene(int scene) {
   CurrentScene = scene;
@@ -214,7 +215,7 @@ bool CSongLoopWatch::Hear(std::uint32_t order, std::uint32_t row, std::uint32_t 
   // A wrap: back to an earlier order, or the kit counted one (a song that
   // restarts at its own last order only shows there). Rows going back
   // within one order are not wraps: pattern loops do that.
-  const bool wrapped = HeardAny && (order < Last.Order || loops > LastLoops);
+  const bool wrapped = HeardAny && ((!Fitted && order < Last.Order) || loops > LastLoops);
   const bool moved = !HeardAny || wrapped || order != Last.Order || row != Last.Row;
   HeardAny = true;
   Last = {order, row};

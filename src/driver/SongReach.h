@@ -110,7 +110,11 @@ class CSongLoopWatch {
  public:
   // A minute at 70 Hz: longer than any one row of a module can last.
   static constexpr std::uint32_t DefaultFrozenRefreshes = 70 * 60;
-  explicit CSongLoopWatch(std::uint32_t frozenRefreshes = DefaultFrozenRefreshes);
+  // `fitted`: the places heard are fitted ones (--fit-cues), whose order
+  // also goes back when the song's rows do within one of its own orders (a
+  // pattern loop): then only the kit's count tells a wrap.
+  explicit CSongLoopWatch(std::uint32_t frozenRefreshes = DefaultFrozenRefreshes,
+                          bool fitted = false);
 
   // The show has moved on to `scene` (1 to 11); what the music did before
   // does not count against it.
@@ -135,6 +139,7 @@ class CSongLoopWatch {
   static constexpr int MaxWrapTargets = 64;
 
   std::uint32_t FrozenRefreshes;
+  bool Fitted;
   int CurrentScene = 0;
   const SceneEndCue* WaitedCue = nullptr;
   bool CueHeard = false;

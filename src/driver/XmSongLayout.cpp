@@ -17,6 +17,7 @@ constexpr std::size_t HeaderSizeAt = 60;
 constexpr std::size_t SongLengthAt = 64;
 constexpr std::size_t RestartAt = 66;
 constexpr std::size_t PatternCountAt = 70;
+constexpr std::size_t InstrumentCountAt = 72;
 constexpr std::size_t OrderTableAt = 80;
 constexpr std::size_t MaxOrders = 256;
 // A pattern header: its own length (4), packing type (1), rows (2), packed
@@ -24,6 +25,17 @@ constexpr std::size_t MaxOrders = 256;
 constexpr std::size_t PatternHeaderMinimum = 9;
 constexpr std::uint32_t RowsWhenZero = 64;
 constexpr std::uint32_t MostRows = 1024;
+// An instrument header: its own length (4), name (22), type (1), number of
+// samples (2) at 27, and with samples the length of each sample header (4)
+// at 29. The sample headers follow the instrument header, and then the
+// samples' data: each header begins with the data's length in bytes (4);
+// ModPlug's ADPCM samples (0xAD in the header's byte 17) hold 16 bytes of
+// table and then half that, rounded up.
+constexpr std::size_t InstrumentHeaderMinimum = 29;
+constexpr std::size_t SampleHeaderLengthAt = 29;
+constexpr std::size_t SampleHeaderMinimum = 18;
+constexpr unsigned char AdpcmMark = 0xAD;
+constexpr std::size_t AdpcmMarkAt = 17;
 
 std::uint16_t Le16(const unsigned char* p) {
   return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
@@ -44,6 +56,7 @@ XmLayoutStatus ReadXmSongLayout(const unsigned char* data, std::size_t size, XmS
   info.SongLength = Le16(data + SongLengthAt);
   info.Restart = Le16(data + RestartAt);
   info.PatternCount = Le16(data + PatternCountAt);
+  info.InstrumentCount = Le16(data + InstrumentCountAt);
   const std::size_t orders = info.SongLength < MaxOrders ? info.SongLength : MaxOrders;
   if (size - OrderTableAt < orders) return XmLayoutStatus::HeaderCutShort;
   info.Song.Orders.assign(data + OrderTableAt, data + OrderTableAt + orders);
@@ -68,7 +81,37 @@ XmLayoutStatus ReadXmSongLayout(const unsigned char* data, std::size_t size, XmS
     at += static_cast<std::uint64_t>(headerLength) + packedSize;
   }
   // The last pattern's data must be there as well.
-  return at > size ? XmLayoutStatus::PatternsCutShort : XmLayoutStatus::Ok;
+  if (at > size) return XmLayoutStatus::PatternsCutShort;
+
+  // The instruments, each found from the one before, and their samples.
+  for (std::uint32_t i = 0; i < info.InstrumentCount; ++i) {
+    if (size - at < InstrumentHeaderMinimum) return XmLayoutStatus::SamplesCutShort;
+    const unsigned char* instrument = data + at;
+    const std::uint32_t headerLength = Le32(instrument);
+    const std::uint16_t samples = Le16(instrument + 27);
+    std::uint32_t sampleHeaderLength = 0;
+    if (samples > 0) {
+      if (size - at < SampleHeaderLengthAt + 4) return XmLayoutStatus::SamplesCutShort;
+      sampleHeaderLength = Le32(instrument + SampleHeaderLengthAt);
+    }
+    // Lengths too short to hold their own fields are a layout this reader
+    // does not know: no verdict on the rest.
+    if (headerLength < InstrumentHeaderMinimum ||
+        (samples > 0 && sampleHeaderLength < SampleHeaderMinimum))
+      return XmLayoutStatus::Ok;
+    at += headerLength;
+    std::uint64_t sampleData = 0;
+    for (std::uint32_t s = 0; s < samples; ++s) {
+      if (at > size || size - at < SampleHeaderMinimum) return XmLayoutStatus::SamplesCutShort;
+      const std::uint32_t length = Le32(data + at);
+      sampleData +=
+          data[at + AdpcmMarkAt] == AdpcmMark ? 16 + (std::uint64_t{length} + 1) / 2 : length;
+      at += sampleHeaderLength;
+    }
+    at += sampleData;
+    if (at > size) return XmLayoutStatus::SamplesCutShort;
+  }
+  return XmLayoutStatus::Ok;
 }
 
 const char* XmLayoutProblem(XmLayoutStatus status) {
@@ -83,6 +126,8 @@ const char* XmLayoutProblem(XmLayoutStatus status) {
       return "its XM version is older than 1.04";
     case XmLayoutStatus::PatternsCutShort:
       return "the file ends inside its patterns";
+    case XmLayoutStatus::SamplesCutShort:
+      return "the file ends inside its instruments or samples";
   }
   return "";
 }

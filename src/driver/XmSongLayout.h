@@ -1,8 +1,9 @@
 #pragma once
 // Reads how an XM module's song is laid out, straight from the file's
 // bytes: song length, restart position, the order table and each pattern
-// header's number of rows. Nothing else of the module is read; every field
-// is bounds-checked against the bytes there are.
+// header's number of rows; then only whether the instruments and their
+// samples are all there. Every field is bounds-checked against the bytes
+// there are.
 #include <cstddef>
 #include <cstdint>
 
@@ -14,6 +15,7 @@ enum class XmLayoutStatus {
   HeaderCutShort,      // the file ends inside the header or the order table
   UnsupportedVersion,  // versions before 1.04 keep their patterns elsewhere
   PatternsCutShort,    // the file ends inside the patterns (headers or data)
+  SamplesCutShort,     // the file ends inside the instruments or their samples
 };
 
 struct XmSongInfo {
@@ -21,6 +23,7 @@ struct XmSongInfo {
   std::uint16_t SongLength = 0;    // as the header gives it
   std::uint16_t Restart = 0;       // as the header gives it
   std::uint16_t PatternCount = 0;  // as the header gives it
+  std::uint16_t InstrumentCount = 0;
   std::uint32_t PatternsRead = 0;  // headers found in the file
   SongLayout Song;                 // orders, restart and rows as the player walks them
 };

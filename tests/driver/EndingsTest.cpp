@@ -97,6 +97,11 @@ const Ending Endings[] = {
       "the music has stopped at order 0 row 0 without reaching order 2 row 0, which scene 1 "
       "waits for (CueTitleIn)"},
      1},
+    // A module that ends early plays as far as it goes, and is said to.
+    {"cut-sample.xm",
+     1,
+     {"zolvi: inzolvi.xm is a damaged XM module: the file ends inside its instruments or "
+      "samples; it plays as far as it goes\n"}},
     {"cut-short.xm",
      5,
      {"zolvi: inzolvi.xm is a damaged XM module: the file ends inside its header or order "

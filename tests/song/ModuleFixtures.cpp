@@ -57,6 +57,8 @@ std::vector<unsigned char> ProTrackerModule() {
 std::vector<ModuleFixture> ModuleFixtures() {
   std::vector<unsigned char> cut = BuildXmFixture(Quick(3, 64, Cycle(16, 3)));
   cut.resize(70);  // inside the header, before the order table
+  std::vector<unsigned char> cutSample = BuildXmFixture(Quick(4, 128, Cycle(24, 4)));
+  cutSample.pop_back();  // the last byte of its sample's data
   return {
       {"whole.xm", "24 orders of 128-row patterns: every cue comes",
        BuildXmFixture(Quick(4, 128, Cycle(24, 4))), ModuleKind::Xm, true, 0, ""},
@@ -72,6 +74,8 @@ std::vector<ModuleFixture> ModuleFixtures() {
       {"no-orders.xm", "song length 0", BuildXmFixture(Quick(3, 128, {})), ModuleKind::Xm, true, 1,
        "the song's order list is empty: the show will wait in scene 1 for order 2 row 0"},
       {"cut-short.xm", "an XM file cut off inside its header", cut, ModuleKind::Xm, false, 0, ""},
+      {"cut-sample.xm", "whole.xm less its last byte: it plays, damaged", cutSample, ModuleKind::Xm,
+       false, 0, ""},
       {"random.xm", "4096 random bytes", RandomBytes(4096), ModuleKind::Unknown, false, 0, ""},
       {"protracker.xm", "a ProTracker MOD module under an XM name", ProTrackerModule(),
        ModuleKind::OtherModule, false, 0, ""},

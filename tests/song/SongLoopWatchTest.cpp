@@ -171,6 +171,20 @@ TEST(SongLoopWatch, WhatDoesNotCountAsGoingRound) {
   feed(loopsInAPattern, patternLoops);
   EXPECT_FALSE(loopsInAPattern.IsStuck());
 
+  // Fitted, a song order spans less than one of the show's: the same loop
+  // goes back across the show's order 4 to 5 every round, and only the
+  // kit's count (still 0) says whether the song wrapped.
+  std::vector<Heard> fittedLoops;
+  for (int round = 0; round < 20; ++round)
+    for (std::uint32_t row = 100; row < 160; row += 4)
+      fittedLoops.push_back({row / 128 + 4, row % 128, 0});
+  CSongLoopWatch fitted(CSongLoopWatch::DefaultFrozenRefreshes, true);
+  fitted.EnterScene(7);
+  feed(fitted, fittedLoops);
+  EXPECT_FALSE(fitted.IsStuck());
+  feed(fitted, {{0, 0, 1}, {4, 0, 1}, {0, 0, 2}});
+  EXPECT_TRUE(fitted.IsStuck()) << "the kit's wraps still count";
+
   CSongLoopWatch timedScene;  // scenes 3 to 6 and 11 end by frame count
   for (int scene : {3, 4, 5, 6, 11}) {
     timedScene.EnterScene(scene);

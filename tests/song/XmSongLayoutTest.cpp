@@ -60,16 +60,18 @@ TEST(XmSongLayout, KeepsToTheBytesThereAre) {
   const std::vector<unsigned char> whole = BuildXmFixture(Song(3, 64, {0, 1, 2, 0, 1, 2}));
   // Cut at every length: never past the end, and the status says how far it
   // got. Each pattern is a 9-byte header and 160 bytes of packed rows (a note
-  // on channel 0 every 4th row: 16 x 3 + 48 x 1 bytes, channel 1 empty: 64).
+  // on channel 0 every 4th row: 16 x 3 + 48 x 1 bytes, channel 1 empty: 64);
+  // the instrument and its sample's header and data take the rest.
   const std::size_t patternsEnd = FirstPattern + 3 * (9 + 160);
   for (std::size_t size = 0; size <= whole.size(); ++size) {
     const std::vector<unsigned char> cut(whole.begin(), whole.begin() + static_cast<long>(size));
     XmSongInfo info;
     const XmLayoutStatus status = ReadXmSongLayout(cut.data(), cut.size(), info);
-    const XmLayoutStatus expected = size < 17            ? XmLayoutStatus::NotXm
-                                    : size < 80 + 6      ? XmLayoutStatus::HeaderCutShort
-                                    : size < patternsEnd ? XmLayoutStatus::PatternsCutShort
-                                                         : XmLayoutStatus::Ok;
+    const XmLayoutStatus expected = size < 17             ? XmLayoutStatus::NotXm
+                                    : size < 80 + 6       ? XmLayoutStatus::HeaderCutShort
+                                    : size < patternsEnd  ? XmLayoutStatus::PatternsCutShort
+                                    : size < whole.size() ? XmLayoutStatus::SamplesCutShort
+                                                          : XmLayoutStatus::Ok;
     EXPECT_EQ(status, expected) << size;
     if (size >= 80 + 6) {
       EXPECT_EQ(info.Song.Orders.size(), 6u) << size;
@@ -110,6 +112,8 @@ TEST(XmSongLayout, PatternsCutShortAreLeftOut) {
   EXPECT_EQ(info.Song.PatternRows.size(), info.PatternsRead);
   EXPECT_STREQ(XmLayoutProblem(XmLayoutStatus::PatternsCutShort),
                "the file ends inside its patterns");
+  EXPECT_STREQ(XmLayoutProblem(XmLayoutStatus::SamplesCutShort),
+               "the file ends inside its instruments or samples");
   EXPECT_STREQ(XmLayoutProblem(XmLayoutStatus::Ok), "");
 }
 

@@ -41,7 +41,8 @@ void CModulePlayer::ReadLayout(const unsigned char* data, std::size_t size) {
   // The player does not tell where the song loops to; the XM header does.
   XmSongInfo header;
   const XmLayoutStatus status = ReadXmSongLayout(data, size, header);
-  if (status == XmLayoutStatus::Ok || status == XmLayoutStatus::PatternsCutShort)
+  if (status == XmLayoutStatus::Ok || status == XmLayoutStatus::PatternsCutShort ||
+      status == XmLayoutStatus::SamplesCutShort)
     Song.Restart = header.Restart;
   LoopsInPattern.assign(static_cast<std::size_t>(patterns > 0 ? patterns : 0), -1);
 }
