@@ -42,6 +42,11 @@ const ownFiles = new Map();
 const transcript = { lines: [], out: [], err: [] };
 let running = false;
 let keyPending = false;
+// The show starts only once the stand-ins are in and no chosen file is
+// still being read: before that it would miss them.
+let dataReady = false;
+let filesBeingRead = 0;
+let busy = false;  // from a start until the run's end is tidied away
 
 window.zolviTimings = { pageStart: performance.now() };
 window.zolviConsole = transcript.lines;
@@ -242,8 +247,18 @@ function recordedHashes(instance) {
   }
 }
 
+function canStart() {
+  return !busy && dataReady && filesBeingRead === 0;
+}
+
+function showStartable() {
+  startButton.disabled = !canStart();
+}
+
 async function startShow() {
-  if (running) return;
+  if (!canStart()) return;
+  busy = true;
+  showStartable();
   running = true;
   keyPending = false;
   consoleBox.textContent = '';
@@ -294,6 +309,8 @@ async function startShow() {
   window.zolviTimings.end = performance.now();
   if (status !== null) say(`(the program ended with status ${status})`, false);
   startButton.textContent = 'Play again';
+  busy = false;
+  showStartable();
   window.zolviRunsEnded = (window.zolviRunsEnded || 0) + 1;
   if (Benchmark) document.title = 'benchmark done';
   if (Recording) {
@@ -305,23 +322,47 @@ async function startShow() {
 }
 
 // Keys and clicks: on the first screen they start the show, during the
-// show they end it (the key stays pending, as the program expects).
+// show they end it (the key stays pending, as the program expects). A key
+// held down starts or ends one show, not one for every repeat. The keys
+// that move about the page or belong to the browser (Tab, arrows, function
+// keys, shortcuts, a modifier alone) are left to it, and a recording runs
+// to its end, as on the desktop.
+const PageKeys = new Set(['Tab', 'Shift', 'Control', 'Alt', 'Meta', 'AltGraph', 'CapsLock',
+  'NumLock', 'ScrollLock', 'Escape', 'ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight',
+  'PageUp', 'PageDown', 'Home', 'End', 'ContextMenu', 'Insert', 'Delete']);
+function browserKey(event) {
+  return event.ctrlKey || event.metaKey || event.altKey || /^F\d+$/.test(event.key);
+}
+function onPageControl(target) {
+  return target instanceof HTMLInputElement || target instanceof HTMLButtonElement ||
+    target instanceof HTMLAnchorElement || target instanceof HTMLSelectElement ||
+    target instanceof HTMLTextAreaElement;
+}
 window.addEventListener('keydown', (event) => {
+  if (event.repeat) {
+    if (running && !Recording) event.preventDefault();
+    return;
+  }
   if (running) {
+    if (Recording || browserKey(event)) return;
     keyPending = true;
     event.preventDefault();
     return;
   }
-  if (event.target instanceof HTMLInputElement || event.target instanceof HTMLButtonElement) return;
-  if (event.ctrlKey || event.altKey || event.metaKey) return;
+  if (browserKey(event) || PageKeys.has(event.key) || onPageControl(event.target)) return;
   event.preventDefault();
   startShow();
 });
 stage.addEventListener('pointerdown', (event) => {
-  if (event.target === $('fullscreen')) return;
+  if (event.target === $('fullscreen') || Recording) return;
   keyPending = true;
 });
-startButton.addEventListener('click', () => startShow());
+// The second click of a double click that ended the show would start the
+// next one at once.
+startButton.addEventListener('click', (event) => {
+  if (event.detail > 1) return;
+  startShow();
+});
 $('fullscreen').addEventListener('click', () => {
   if (document.fullscreenElement) document.exitFullscreen();
   else stage.requestFullscreen().catch(() => {});
@@ -347,12 +388,23 @@ function showChosen(notes) {
 
 async function takeFiles(files) {
   const notes = [];
-  for (const file of files) {
-    if (!DataFiles.includes(file.name)) {
-      notes.push(`${file.name} is not one of the show's files (${DataFiles.join(', ')}); left out`);
-      continue;
+  filesBeingRead += 1;
+  showStartable();
+  try {
+    for (const file of files) {
+      if (!DataFiles.includes(file.name)) {
+        notes.push(`${file.name} is not one of the show's files (${DataFiles.join(', ')}); left out`);
+        continue;
+      }
+      try {
+        ownFiles.set(file.name, new Uint8Array(await file.arrayBuffer()));
+      } catch (e) {
+        notes.push(`${file.name} could not be read (${e && e.message ? e.message : String(e)}); left out`);
+      }
     }
-    ownFiles.set(file.name, new Uint8Array(await file.arrayBuffer()));
+  } finally {
+    filesBeingRead -= 1;
+    showStartable();
   }
   showChosen(notes);
 }
@@ -372,7 +424,8 @@ dropZone.addEventListener('dragleave', () => $('own-data').classList.remove('dra
 dropZone.addEventListener('drop', (event) => {
   event.preventDefault();
   $('own-data').classList.remove('dragging');
-  if (!running) takeFiles(event.dataTransfer.files);
+  if (!busy) takeFiles(event.dataTransfer.files);
+  else showChosen(['files dropped during the show are left out: drop them again after it']);
 });
 
 // For the tests: files handed in as if chosen.
@@ -387,7 +440,10 @@ requestAnimationFrame(function measure(time) {
   if (frameIntervals.length < 30 && !running) requestAnimationFrame(measure);
 });
 
+showStartable();
 await fetchStandIns();
+dataReady = true;
+showStartable();
 window.zolviTimings.dataReady = performance.now();
 program();
 openmpt();

@@ -136,7 +136,8 @@ int RunShow(const ProgramOptions& options) {
   const char* musicFile = ownMusic ? options.MusicPath.c_str() : "inzolvi.xm";
   ModuleHandle = KitLoadModule(musicFile);
   if (ModuleHandle == nullptr) return MusicNotLoaded(musicFile, ownMusic);
-  if (const std::string damage = DamageOfLoadedMusic(musicFile); !damage.empty()) {
+  const std::string damage = DamageOfLoadedMusic(musicFile);
+  if (!damage.empty()) {
     std::fflush(stdout);
     std::fprintf(stderr, "zolvi: %s\n", damage.c_str());
   }
@@ -146,7 +147,9 @@ int RunShow(const ProgramOptions& options) {
     if (!KitGetOrderRows(ModuleHandle, orderRows)) return KitErrorPath();
     FitCuesToSong(orderRows);
     SetMusicPlaceMap(FittedMusicPlace);
-  } else {
+  } else if (damage.empty()) {
+    // Of a damaged module the player's own reading decides what plays: the
+    // recording's watch follows that.
     reach = SayWhereTheSongStops();
   }
 

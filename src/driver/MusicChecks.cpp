@@ -69,6 +69,9 @@ std::string DamageOfLoadedMusic(const char* path) {
   if (!ReadHead(path, bytes)) return {};
   XmSongInfo info;
   const XmLayoutStatus status = ReadXmSongLayout(bytes.data(), bytes.size(), info);
+  if (status == XmLayoutStatus::UnsupportedVersion)
+    return std::string(path) + " is an old XM module: " + XmLayoutProblem(status) +
+           "; it plays as the player reads it";
   if (status != XmLayoutStatus::PatternsCutShort && status != XmLayoutStatus::SamplesCutShort)
     return {};
   return std::string(path) + " is a damaged XM module: " + XmLayoutProblem(status) +

@@ -25,6 +25,8 @@ std::string WhyTheMusicDidNotLoad(const char* path, const char* kitError, bool o
 // What is wrong with music that did load: the player plays an XM module
 // that ends early as far as its bytes go, and standard error says so in one
 // line (no newline): "inzolvi.xm is a damaged XM module: the file ends
-// inside its patterns; it plays as far as it goes". Empty when nothing can
-// be told against it, and for modules of other formats.
+// inside its patterns; it plays as far as it goes"; the same for one older
+// than the XM version 1.04. Empty when nothing can be told against it, and
+// for modules of other formats. What such a module's song reaches depends
+// on how the player makes up what is missing, so nothing more is told.
 std::string DamageOfLoadedMusic(const char* path);

@@ -140,6 +140,39 @@ test('without sound the music still steers the show', { timeout: 60000 }, async 
   await page.close();
 });
 
+// One press, one action: keys that move about the page start nothing, and
+// a key held down starts one show, and at the end ends it once, its repeats
+// starting nothing more.
+test('a held key starts or ends one show; page keys start none', { timeout: 60000 }, async () => {
+  const { page, problems } = await openReady('#nosound');
+  const showing = () => page.evaluate(() => !document.getElementById('stage').hidden);
+  const runs = () => page.evaluate(() => window.zolviRunsEnded || 0);
+  for (const key of ['Tab', 'ArrowDown', 'PageDown', 'Escape', 'Shift']) await page.keyboard.press(key);
+  await sleep(300);
+  assert.equal(await showing(), false, 'a page key started the show');
+  // Tab has put the focus on a control, where a key is the control's.
+  await page.evaluate(() => document.activeElement.blur());
+
+  await page.keyboard.down('x');
+  await page.waitForFunction(() => window.zolviFirstShown, { timeout: 30000 });
+  await page.keyboard.down('x');  // held: repeats
+  await page.keyboard.down('x');
+  await page.keyboard.up('x');
+  await sleep(300);
+  assert.equal(await showing(), true, 'a repeat ended the show');
+
+  const before = await runs();
+  await page.keyboard.down('y');
+  await page.waitForFunction((n) => (window.zolviRunsEnded || 0) > n, { timeout: 30000 }, before);
+  await page.keyboard.down('y');  // still held after the end
+  await page.keyboard.up('y');
+  await sleep(500);
+  assert.equal(await showing(), false, 'a repeat started another show');
+  assert.equal(await runs(), before + 1);
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
 // Bad files: the page's console says what the native program says on the
 // same data, and the next run with the stand-ins plays.
 test('a damaged or wrong file gives the native program\'s error; the page stays usable', { timeout: 180000 }, async () => {

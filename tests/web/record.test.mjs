@@ -27,6 +27,12 @@ test('the whole show, frame for frame as the native program records it', { timeo
   assert.ok(native.hashes.length > 1000, `the native recording has ${native.hashes.length} frames`);
 
   const { page, problems } = await openPage(chromium.browser, server.url + 'index.html#record');
+  // A recording runs to its end, as on the desktop: a key or a click on the
+  // way does not end it.
+  await page.waitForFunction(() => window.zolviTimings && window.zolviTimings.start, { timeout: 60000, polling: 50 });
+  await new Promise((r) => setTimeout(r, 1000));
+  await page.keyboard.press('x');
+  await page.mouse.click(100, 100);
   await page.waitForFunction(() => document.title.startsWith('recorded '), { timeout: 300000, polling: 250 });
   const record = await page.evaluate(() => window.zolviRecord);
   const timings = await page.evaluate(() => window.zolviTimings);
