@@ -70,8 +70,8 @@ int LoadLooseFile(const char* name, Pixel* destination, std::uint16_t width, std
   file.reset();
   line.End("-end");
   if (shortFile)
-    std::fprintf(stderr, "%s: shorter than %ux%u pixels; the missing pixels are black\n", name,
-                 unsigned{width}, unsigned{height});
+    std::fprintf(stderr, "zolvi: %s: shorter than %ux%u pixels; the missing pixels are black\n",
+                 name, unsigned{width}, unsigned{height});
   return 1;
 }
 

@@ -111,7 +111,9 @@ TEST(PictureLoaders, AShortLooseFileLeavesTheRestBlackAndSaysSo) {
   testing::internal::CaptureStderr();
   LoadRaw24((dir / "short.raw").c_str(), pixels.data(), 5, 1);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "RAW24--end\n");
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("short.raw"), std::string::npos);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("zolvi: " + (dir / "short.raw") +
+                                                        ": shorter than 5x1 pixels"),
+            std::string::npos);
   EXPECT_EQ(pixels, (std::vector<Pixel16>{0xFFFF, 0xF800, 0, 0, 0}));
 }
 
