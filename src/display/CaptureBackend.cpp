@@ -306,8 +306,10 @@ bool CCaptureBackend::State::Open() {
       return false;
     }
     AudioPath = dir + "/sound.wav";
+    errno = 0;
     if (!Wav.Open(AudioPath, Settings.SampleRate, 2)) {
-      Fail("cannot write " + AudioPath);
+      Fail("cannot write " + AudioPath +
+           (errno != 0 ? ": " + std::string(std::strerror(errno)) : ""));
       return false;
     }
     return true;
