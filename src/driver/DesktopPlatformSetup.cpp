@@ -35,15 +35,8 @@ void SoundToRecording(const std::int16_t* stereo, int frames, void* user) {
 }  // namespace
 
 KitSettings KitSettingsFor(const ProgramOptions& options, int startPosition) {
-  KitSettings kit;
-  const bool recording = !options.CapturePath.empty();
+  KitSettings kit = KitSettingsFromOptions(options, startPosition);
   kit.Platform = &Sound;
-  kit.RunSetup = options.Setup;
-  kit.NoSound = options.NoSound || recording;
-  kit.RefreshRate = options.RefreshRate;
-  kit.AskDisplayForRate = options.RefreshFromDisplay;
-  kit.VirtualTime = recording;
-  kit.StartPosition = startPosition;
   return kit;
 }
 

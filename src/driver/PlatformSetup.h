@@ -15,6 +15,21 @@
 // The sound kit's settings for this run, its sound platform among them.
 KitSettings KitSettingsFor(const ProgramOptions& options, int startPosition);
 
+// What every platform's KitSettingsFor takes from the command line as it
+// stands: the selection screen, the refresh rate, virtual time for a
+// recording, where the music starts. The platform adds its sound outputs.
+inline KitSettings KitSettingsFromOptions(const ProgramOptions& options, int startPosition) {
+  KitSettings kit;
+  const bool recording = !options.CapturePath.empty();
+  kit.RunSetup = options.Setup;
+  kit.NoSound = options.NoSound || recording;
+  kit.RefreshRate = options.RefreshRate;
+  kit.AskDisplayForRate = options.RefreshFromDisplay;
+  kit.VirtualTime = recording;
+  kit.StartPosition = startPosition;
+  return kit;
+}
+
 // Before anything runs: can the recording that --capture asks for be made
 // here? A message that says what to do when not.
 bool CheckRecordingTarget(const std::string& path, std::string& error);

@@ -26,18 +26,13 @@ CFrameHashBackend* Fingerprints = nullptr;
 }  // namespace
 
 KitSettings KitSettingsFor(const ProgramOptions& options, int startPosition) {
-  KitSettings kit;
+  KitSettings kit = KitSettingsFromOptions(options, startPosition);
   const bool recording = !options.CapturePath.empty();
   kit.Platform = &Sound;
-  kit.RunSetup = options.Setup;
   // Without sound the page's own quiet output plays: the kit's needs a thread.
   kit.NoSound = recording;
   Sound.SetQuiet(options.NoSound);
-  kit.RefreshRate = options.RefreshRate;
-  kit.AskDisplayForRate = options.RefreshFromDisplay;
-  kit.VirtualTime = recording;
   kit.PlatformRunsTimer = !recording;
-  kit.StartPosition = startPosition;
   return kit;
 }
 
