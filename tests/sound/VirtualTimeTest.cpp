@@ -37,7 +37,10 @@ class VirtualTime : public KitTest {
   }
   // Runs `refreshes` periods of a fresh kit, playing from the first one.
   void Run(const XmFixtureOptions& options, int refreshes, int startPosition = 0) {
-    std::string path = WriteModule(options);
+    RunModule(WriteModule(options), refreshes, startPosition);
+  }
+  // The same with the module file at `path`.
+  void RunModule(const std::string& path, int refreshes, int startPosition = 0) {
     StartVirtual(startPosition);
     KitSetAudioSink(&Sink, nullptr);
     ASSERT_EQ(KitSetTimerCallbacks(KitGetRefreshRate(), 1, &Callback, nullptr, nullptr), 1);
@@ -165,14 +168,7 @@ TEST_F(VirtualTime, APatternLoopIsNoWrap) {
   song.Patterns[0].At(12, 1) = {0, 0, 0, 0x0E, 0x62};
   const std::string path = WriteModule();
   ASSERT_TRUE(WriteBytes(path, datagen::WriteXm(song)));
-  StartVirtual();
-  KitSetAudioSink(&Sink, nullptr);
-  ASSERT_EQ(KitSetTimerCallbacks(KitGetRefreshRate(), 1, &Callback, nullptr, nullptr), 1);
-  KitModule* module = KitLoadModule(path.c_str());
-  ASSERT_NE(module, nullptr);
-  PlayHandle = KitPlayModule(module, 1);
-  ASSERT_GE(PlayHandle, 1);
-  for (int i = 0; i < 140; ++i) KitAdvanceRefresh();
+  RunModule(path, 140);
   int loopsBack = 0, wraps = 0;
   for (std::size_t i = 1; i < Calls.size(); ++i) {
     const Heard& now = Calls[i];
